@@ -1,0 +1,31 @@
+#ifndef CTRIGTABLE_H
+#define CTRIGTABLE_H
+
+#include <QVector>
+
+// One full turn of the cosine or the sine in 3600 steps of a tenth of a degree. The sea and
+// the tornado read every cosine and sine through lookup() instead of the maths library.
+class CTrigTable
+{
+public:
+    enum Function { Cosine, Sine };
+
+    static constexpr int Size = 3600;
+    // 2 pi to eleven decimals: the step is Turn / Size radians, for building and looking up.
+    static constexpr double Turn = 6.28318530718;
+
+    explicit CTrigTable(Function function);
+    CTrigTable(const CTrigTable&) = delete;
+    CTrigTable& operator=(const CTrigTable&) = delete;
+
+    // angle in radians; always returns one of the table's entries.
+    double lookup(const double& angle) const { return table[index(angle)]; }
+    double entry(int i) const { return table[i]; }
+
+    static int index(double angle);
+
+private:
+    QVector<double> table;
+};
+
+#endif

@@ -1,0 +1,84 @@
+#include "render/QtWidgetGL.h"
+
+#include <QTimer>
+
+#include <GL/gl.h>
+
+QtWidgetGL::QtWidgetGL(QWidget* parent)
+    : QOpenGLWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    timer = new QTimer(this);
+    timer->setInterval(40);
+    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));
+    timer->start();
+}
+
+void QtWidgetGL::setFlow(const bool& flow)
+{
+    this->flow = flow;
+}
+
+bool QtWidgetGL::isFlow() const
+{
+    return flow;
+}
+
+// Two logical inches square.
+QSize QtWidgetGL::sizeHint() const
+{
+    return QSize(2 * metric(PdmDpiX), 2 * metric(PdmDpiY));
+}
+
+void QtWidgetGL::initializeGL()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void QtWidgetGL::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+}
+
+void QtWidgetGL::paintGL()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const QRect g = geometry();
+    const double r = static_cast<double>(g.bottom() - g.top() + 1) / (g.right() - g.left() + 1);
+    glFrustum(-0.5, 0.5, -0.5 * r, r + (-0.5 * r), 0.5, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    applyCamera();
+    glRotated(angle, 0.0, 0.0, 1.0);
+    drawScene();
+    glFlush();
+
+    if (flow)
+        angle = angle - 0.1;
+    emit drawEvent();
+}
+
+void QtWidgetGL::slotTimer()
+{
+    update();
+}
+
+// Rows of the view matrix are side, up and axis: the eye stands at center + distance * axis
+// and looks back along the axis.
+void QtWidgetGL::applyCamera()
+{
+    const CVector3& a = cameraAxis;
+    const CVector3& s = cameraSide;
+    const CVector3& c = cameraCenter;
+    const double d = cameraDistance;
+    const CVector3 u(a.getY() * s.getZ() - a.getZ() * s.getY(),
+                     a.getZ() * s.getX() - a.getX() * s.getZ(),
+                     a.getX() * s.getY() - a.getY() * s.getX());
+    const GLdouble m[16] = {s.getX(), u.getX(), a.getX(), 0.0, s.getY(), u.getY(), a.getY(), 0.0,
+                            s.getZ(), u.getZ(), a.getZ(), 0.0, 0.0,      0.0,      0.0,      1.0};
+    glLoadIdentity();
+    glMultMatrixd(m);
+    glTranslated(-c.getX() - d * a.getX(), -c.getY() - d * a.getY(), -c.getZ() - d * a.getZ());
+}

@@ -1,0 +1,51 @@
+#ifndef QTWIDGETGL_H
+#define QTWIDGETGL_H
+
+#include "render/CVector3.h"
+
+#include <QOpenGLWidget>
+
+class QTimer;
+
+// The OpenGL view every animated scene runs through: repaints on a 40 ms timer, sets a
+// 90-degree horizontal perspective from the aspect ratio, places the fixed camera, turns the
+// scene about the vertical axis when flow is on and hands the frame to drawScene().
+class QtWidgetGL : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QtWidgetGL(QWidget* parent = nullptr);
+
+    void setFlow(const bool& flow);
+    bool isFlow() const;
+    // Current turn of the scene about the world z axis, in degrees.
+    double rotationAngle() const { return angle; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void drawEvent();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    virtual void drawScene() = 0;
+
+private slots:
+    void slotTimer();
+
+private:
+    void applyCamera();
+
+    bool flow = false;
+    double angle = 0.0;
+    double cameraDistance = 50.0;
+    CVector3 cameraCenter{0.0, 0.0, 4.0};
+    CVector3 cameraAxis{1.0, 0.0, 0.0};
+    CVector3 cameraSide{0.0, 1.0, 0.0};
+    QTimer* timer = nullptr;
+};
+
+#endif

@@ -1,0 +1,28 @@
+# Package lists and installer shared by ./run and ./test (sourced, not executed).
+
+MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev fonts-liberation2
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa"
+
+MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio pulseaudio-utils
+  util-linux g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils"
+
+# Installs the named Debian packages that are missing, as root or through sudo.
+marivo_install()
+{
+    local missing=()
+    local p
+    for p in "$@"; do
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,252 @@
+#include "sea/CSeaGL.h"
+
+#include "sea/CSeaWave.h"
+
+#include <QImage>
+#include <QOpenGLTexture>
+#include <QThread>
+#include <QThreadPool>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+CSeaGL::QtSeaGLRunnable::QtSeaGLRunnable(CSeaGL* sea, int from, int to)
+    : m_sea(sea), m_from(from), m_to(to)
+{
+    setAutoDelete(false);
+}
+
+CSeaGL::QtSeaGLRunnable::~QtSeaGLRunnable() = default;
+
+void CSeaGL::QtSeaGLRunnable::run()
+{
+    // Always true here: the sea publishes the start before handing the band to the pool.
+    if (!m_started.load(std::memory_order_acquire))
+        return;
+    m_sea->computeRows(m_from, m_to);
+    m_finished.store(true, std::memory_order_release);
+}
+
+CSeaGL::CSeaGL(const CTrigTable* cosTable) : m_cosTable(cosTable), m_grid(3 * Side * Side, 0.0)
+{
+    double x = -50.0;
+    for (int c = 0; c < Side; ++c, x += 1.0) {
+        for (int r = 0; r < Side; ++r)
+            m_grid[3 * (Side * r + c)] = x;
+    }
+    double y = -50.0;
+    for (int r = 0; r < Side; ++r, y += 1.0) {
+        for (int c = 0; c < Side; ++c)
+            m_grid[3 * (Side * r + c) + 1] = y;
+    }
+}
+
+CSeaGL::~CSeaGL()
+{
+    delete m_texture;
+    qDeleteAll(m_waves);
+}
+
+void CSeaGL::setColor(const QColor& color)
+{
+    m_color = color;
+}
+
+QColor CSeaGL::color() const
+{
+    return m_color;
+}
+
+void CSeaGL::setFog(const bool& fog)
+{
+    m_fog = fog;
+}
+
+bool CSeaGL::isFog() const
+{
+    return m_fog;
+}
+
+void CSeaGL::setTextured(const bool& textured)
+{
+    m_textured = textured;
+}
+
+bool CSeaGL::isTextured() const
+{
+    return m_textured;
+}
+
+void CSeaGL::setWired(const bool& wired)
+{
+    m_wired = wired;
+}
+
+bool CSeaGL::isWired() const
+{
+    return m_wired;
+}
+
+// Every call draws a fresh set, also for an unchanged count.
+void CSeaGL::setWaveCount(const int& count)
+{
+    qDeleteAll(m_waves);
+    m_waves.fill(nullptr);
+    m_waves.resize(std::clamp(count, 0, MaxWaves));
+    for (CSeaWave*& wave : m_waves)
+        wave = new CSeaWave(m_cosTable, m_grid);
+}
+
+int CSeaGL::waveCount() const
+{
+    return m_waves.size();
+}
+
+double CSeaGL::pointHeight(const int& n) const
+{
+    // The mean over an empty set is taken as a calm sea rather than 0/0.
+    if (m_waves.isEmpty())
+        return 0.0;
+    double sum = 0.0;
+    for (const CSeaWave* wave : m_waves)
+        sum = sum + wave->height(n);
+    return 0.15 * sum / m_waves.size();
+}
+
+void CSeaGL::computeRows(const int& from, const int& to)
+{
+    double* z = m_grid.data() + 2;
+    for (int r = from; r < to; ++r) {
+        for (int c = 0; c < Side; ++c) {
+            const int n = Side * r + c;
+            z[3 * n] = pointHeight(n);
+        }
+    }
+}
+
+int CSeaGL::bandStart(int i, int n)
+{
+    return (Side * i) / n;
+}
+
+int CSeaGL::bandCount(int processors)
+{
+    return std::max(processors, 1);
+}
+
+void CSeaGL::compute()
+{
+    const int n = bandCount(QThread::idealThreadCount());
+    // Make sure the grid is not shared before the workers write into it.
+    m_grid.detach();
+    QThreadPool* pool = new QThreadPool;
+    QVector<QtSeaGLRunnable*> runnables;
+    runnables.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto* runnable = new QtSeaGLRunnable(this, bandStart(i, n), bandStart(i + 1, n));
+        runnables.append(runnable);
+        runnable->publishStart();
+        pool->start(runnable, 0);
+    }
+    pool->waitForDone(-1);
+    for (QtSeaGLRunnable* runnable : runnables) {
+        const bool finished = runnable->isFinished();
+        Q_ASSERT(finished);
+        Q_UNUSED(finished)
+        delete runnable;
+    }
+    delete pool;
+}
+
+void CSeaGL::initTexture()
+{
+    releaseTexture();
+    const QImage image(QStringLiteral(":/Images/Marivo.jpg"));
+    // Without the photograph the sea is drawn lit in its colour.
+    if (image.isNull())
+        return;
+    m_texture = new QOpenGLTexture(image, QOpenGLTexture::GenerateMipMaps);
+    m_texture->bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+void CSeaGL::releaseTexture()
+{
+    delete m_texture;
+    m_texture = nullptr;
+}
+
+// Leaves its polygon mode, enables, fog and colour in place: the next frame's objects are
+// drawn with them.
+void CSeaGL::draw()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, m_wired ? GL_LINE : GL_FILL);
+    if (m_textured && m_texture) {
+        glColor3d(1.0, 1.0, 1.0);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        m_texture->bind();
+    } else {
+        glColor3d(m_color.red() / 255.0, m_color.green() / 255.0, m_color.blue() / 255.0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (m_fog) {
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogfv(GL_FOG_COLOR, black);
+        glFogf(GL_FOG_START, -50.0f);
+        glFogf(GL_FOG_END, 75.0f);
+        glEnable(GL_FOG);
+    } else {
+        glDisable(GL_FOG);
+    }
+
+    compute();
+    sendMesh();
+
+    for (CSeaWave* wave : m_waves)
+        wave->advance();
+}
+
+// 99 strips; each cell sends Q, P, Q' under the normal of triangle (P, Q, Q') and P' under
+// that of (P, P', Q'), so neighbouring cells are joined by zero-area triangles.
+void CSeaGL::sendMesh() const
+{
+    const double* g = m_grid.constData();
+    for (int r = 0; r < Side - 1; ++r) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int c = 0; c < Side - 1; ++c) {
+            const double* p = g + 3 * (Side * r + c);
+            const double* q = g + 3 * (Side * (r + 1) + c);
+            const double* p1 = p + 3;
+            const double* q1 = q + 3;
+            double nx, ny, nz;
+            cross(1.0, 1.0, q1[2] - p[2], 0.0, 1.0, q[2] - p[2], nx, ny, nz);
+            glNormal3d(nx, ny, nz);
+            glTexCoord2d(c / 100.0, (r + 1) / 100.0);
+            glVertex3d(q[0], q[1], q[2]);
+            glTexCoord2d(c / 100.0, r / 100.0);
+            glVertex3d(p[0], p[1], p[2]);
+            glTexCoord2d((c + 1) / 100.0, (r + 1) / 100.0);
+            glVertex3d(q1[0], q1[1], q1[2]);
+            cross(-1.0, -1.0, p[2] - q1[2], 0.0, -1.0, p1[2] - q1[2], nx, ny, nz);
+            glNormal3d(nx, ny, nz);
+            glTexCoord2d((c + 1) / 100.0, r / 100.0);
+            glVertex3d(p1[0], p1[1], p1[2]);
+        }
+        glEnd();
+    }
+}
+
+void CSeaGL::cross(double ax, double ay, double az, double bx, double by, double bz, double& x,
+                   double& y, double& z)
+{
+    x = ay * bz - az * by;
+    y = az * bx - ax * bz;
+    z = ax * by - ay * bx;
+}

@@ -1,0 +1,167 @@
+#include "render/CTrigTable.h"
+#include "sea/CSeaGL.h"
+#include "sea/CSeaWave.h"
+
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+
+class TestSeaModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialGrid();
+    void bands_data();
+    void bands();
+    void fewerThanOneProcessor();
+    void parallelEqualsSerial_data();
+    void parallelEqualsSerial();
+    void heightIsScaledMean();
+    void emptySetIsCalm();
+    void settingsLeaveHeights();
+
+private:
+    const CTrigTable cosTable{CTrigTable::Cosine};
+};
+
+void TestSeaModel::initialGrid()
+{
+    const CSeaGL sea(&cosTable);
+    const QVector<double>& g = sea.grid();
+    QCOMPARE(g.size(), 30000);
+    for (int r = 0; r < 100; ++r) {
+        for (int c = 0; c < 100; ++c) {
+            const int n = 100 * r + c;
+            QCOMPARE(g[3 * n], c - 50.0);
+            QCOMPARE(g[3 * n + 1], r - 50.0);
+            QCOMPARE(g[3 * n + 2], 0.0);
+        }
+    }
+    QVERIFY(sea.isFog());
+    QVERIFY(sea.isTextured());
+    QVERIFY(!sea.isWired());
+    QCOMPARE(sea.color(), QColor(0, 0, 255));
+    QCOMPARE(sea.waveCount(), 0);
+}
+
+void TestSeaModel::bands_data()
+{
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<QVector<int>>("starts");
+    QTest::newRow("1") << 1 << QVector<int>{0, 100};
+    QTest::newRow("3") << 3 << QVector<int>{0, 33, 66, 100};
+    QTest::newRow("7") << 7 << QVector<int>{0, 14, 28, 42, 57, 71, 85, 100};
+    QTest::newRow("8") << 8 << QVector<int>{0, 12, 25, 37, 50, 62, 75, 87, 100};
+    QVector<int> many;
+    for (int i = 0; i <= 101; ++i)
+        many << (100 * i) / 101;
+    QTest::newRow("101") << 101 << many;
+}
+
+void TestSeaModel::bands()
+{
+    QFETCH(int, processors);
+    QFETCH(QVector<int>, starts);
+    QVector<int> got;
+    for (int i = 0; i <= processors; ++i)
+        got << CSeaGL::bandStart(i, processors);
+    QCOMPARE(got, starts);
+    // Every row in exactly one band; with more bands than rows some are empty.
+    QVector<int> covered(100, 0);
+    int empty = 0;
+    for (int i = 0; i < processors; ++i) {
+        const int from = CSeaGL::bandStart(i, processors),
+                  to = CSeaGL::bandStart(i + 1, processors);
+        empty += from == to;
+        for (int r = from; r < to; ++r)
+            ++covered[r];
+    }
+    QCOMPARE(covered, QVector<int>(100, 1));
+    QCOMPARE(empty, processors > 100 ? 1 : 0);
+}
+
+void TestSeaModel::fewerThanOneProcessor()
+{
+    QCOMPARE(CSeaGL::bandCount(0), 1);
+    QCOMPARE(CSeaGL::bandCount(-1), 1);
+    QCOMPARE(CSeaGL::bandCount(2), 2);
+}
+
+void TestSeaModel::parallelEqualsSerial_data()
+{
+    QTest::addColumn<int>("waves");
+    for (int w : {1, 2, 10, 100})
+        QTest::newRow(qPrintable(QString::number(w))) << w;
+}
+
+void TestSeaModel::parallelEqualsSerial()
+{
+    QFETCH(int, waves);
+    CSeaGL sea(&cosTable);
+    std::srand(unsigned(waves));
+    sea.setWaveCount(waves);
+    for (int frame = 0; frame < 3; ++frame) {
+        sea.compute();
+        QVector<double> serial(10000);
+        for (int n = 0; n < 10000; ++n) {
+            double sum = 0.0;
+            for (const CSeaWave* w : sea.waves())
+                sum = sum + w->height(n);
+            serial[n] = 0.15 * sum / waves;
+        }
+        for (int n = 0; n < 10000; ++n) {
+            const double got = sea.grid()[3 * n + 2];
+            QVERIFY2(std::memcmp(&got, &serial[n], sizeof got) == 0,
+                     qPrintable(QStringLiteral("point %1: %2 vs %3")
+                                    .arg(n)
+                                    .arg(got, 0, 'g', 17)
+                                    .arg(serial[n], 0, 'g', 17)));
+        }
+        for (CSeaWave* w : sea.waves())
+            w->advance();
+    }
+}
+
+void TestSeaModel::heightIsScaledMean()
+{
+    CSeaGL sea(&cosTable);
+    sea.setWaveCount(1);
+    const CSeaWave* w = sea.waves()[0];
+    QCOMPARE(sea.pointHeight(123), 0.15 * w->height(123));
+    sea.setWaveCount(2);
+    const CSeaWave* a = sea.waves()[0];
+    const CSeaWave* b = sea.waves()[1];
+    QCOMPARE(sea.pointHeight(77), 0.15 * (a->height(77) + b->height(77)) / 2);
+}
+
+void TestSeaModel::emptySetIsCalm()
+{
+    CSeaGL sea(&cosTable);
+    sea.setWaveCount(0);
+    sea.compute();
+    for (int n = 0; n < 10000; ++n)
+        QCOMPARE(sea.grid()[3 * n + 2], 0.0);
+    QCOMPARE(sea.pointHeight(0), 0.0);
+}
+
+void TestSeaModel::settingsLeaveHeights()
+{
+    CSeaGL sea(&cosTable);
+    sea.setWaveCount(5);
+    sea.compute();
+    const QVector<double> before = sea.grid();
+    sea.setColor(Qt::red);
+    sea.setFog(false);
+    sea.setTextured(false);
+    sea.setWired(true);
+    sea.compute();
+    QCOMPARE(sea.grid(), before);
+    sea.computeRows(50, 50);
+    sea.computeRows(60, 10);
+    QCOMPARE(sea.grid(), before);
+}
+
+QTEST_APPLESS_MAIN(TestSeaModel)
+#include "tst_seamodel.moc"

@@ -1,0 +1,20 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QColor>
+#include <QString>
+
+class QImage;
+
+namespace TestSupport {
+
+// Colour of a pixel in a grabbed frame, with a readable form for failure messages.
+QString describe(const QColor& c);
+// True when every channel differs by at most tolerance.
+bool near(const QColor& a, const QColor& b, int tolerance);
+// Mean colour of a square of side 2 * radius + 1 around (x, y).
+QColor meanColor(const QImage& image, int x, int y, int radius);
+
+} // namespace TestSupport
+
+#endif
