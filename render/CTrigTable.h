@@ -3,6 +3,8 @@
 
 #include <QVector>
 
+#include <cmath>
+
 // One full turn of the cosine or the sine in 3600 steps of a tenth of a degree. The sea and
 // the tornado read every cosine and sine through lookup() instead of the maths library.
 class CTrigTable
@@ -22,9 +24,22 @@ public:
     double lookup(const double& angle) const { return table[index(angle)]; }
     double entry(int i) const { return table[i]; }
 
-    static int index(double angle);
+    // The step at or just below the angle, wrapped to one turn; an angle of 0 (and a negative
+    // angle closer to 0 than one step) reads the last entry.
+    static int index(double angle)
+    {
+        const double t = std::trunc(angle * Size / Turn);
+        if (!(std::fabs(t) < 2147483648.0))
+            return indexOfHugeAngle(angle);
+        const int steps = static_cast<int>(t);
+        if (angle > 0.0)
+            return steps % Size;
+        return Size - 1 + steps % Size;
+    }
 
 private:
+    static int indexOfHugeAngle(double angle);
+
     QVector<double> table;
 };
 

@@ -1,0 +1,356 @@
+#include "render/QtSea.h"
+
+#include "objects/CBalloonGL.h"
+#include "objects/CRainGL.h"
+#include "objects/CTornadoGL.h"
+#include "render/CTrigTable.h"
+#include "sea/CSeaGL.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMediaContent>
+#include <QMediaPlayer>
+#include <QOpenGLContext>
+#include <QSettings>
+#include <QSurface>
+#include <QTime>
+#include <QUrl>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString& settingsDirectory()
+{
+    static QString directory;
+    return directory;
+}
+
+QColor colorFrom(const QVariant& value)
+{
+    QColor color;
+    const QString name = value.toString();
+    // An empty or unknown name leaves the colour invalid, which reads as black.
+    if (QColor::isValidColor(name))
+        color.setNamedColor(name);
+    return color;
+}
+
+} // namespace
+
+QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
+{
+    const QString directory = settingsDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : settingsDirectory();
+    iniPath = directory + QStringLiteral("/Marivo.ini");
+
+    const QTime now = QTime::currentTime();
+    std::srand(now.isValid() ? static_cast<unsigned>(now.msecsSinceStartOfDay()) : 0u);
+
+    cosTable = new CTrigTable(CTrigTable::Cosine);
+    sinTable = new CTrigTable(CTrigTable::Sine);
+    balloonGL = new CBalloonGL();
+    rainGL = new CRainGL();
+    seaGL = new CSeaGL(cosTable);
+    tornadoGL = new CTornadoGL(cosTable, sinTable);
+    player = new QMediaPlayer(this);
+    player->setMedia(QMediaContent(QUrl(QStringLiteral("qrc:/media/Marivo.mp3"))));
+
+    loadSettings();
+}
+
+QtSea::~QtSea()
+{
+    player->stop();
+    releaseTextures();
+    // The base class destroys the context afterwards; this part of the widget is gone by then.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
+    delete balloonGL;
+    delete rainGL;
+    delete seaGL;
+    delete tornadoGL;
+    delete cosTable;
+    delete sinTable;
+    delete player;
+}
+
+void QtSea::setSettingsDirectory(const QString& directory)
+{
+    settingsDirectory() = directory;
+}
+
+void QtSea::initializeGL()
+{
+    QtWidgetGL::initializeGL();
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_POLYGON_SMOOTH);
+    balloonGL->initTexture();
+    seaGL->initTexture();
+    // The context goes away before the widget when the widget moves to another window.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtSea::releaseTextures,
+            Qt::UniqueConnection);
+}
+
+void QtSea::drawScene()
+{
+    if (balloonOn)
+        balloonGL->draw();
+    if (rainOn)
+        rainGL->draw();
+    if (tornadoOn)
+        tornadoGL->draw();
+    seaGL->draw();
+}
+
+// Textures belong to this widget's context: release them with it current, whichever context
+// was current before, and give that one back afterwards.
+void QtSea::releaseTextures()
+{
+    QOpenGLContext* own = context();
+    if (!own || !own->isValid())
+        return;
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    makeCurrent();
+    balloonGL->releaseTexture();
+    seaGL->releaseTexture();
+    doneCurrent();
+    if (previous && previous != own && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
+void QtSea::setBalloon(const bool& on)
+{
+    balloonOn = on;
+}
+
+bool QtSea::isBalloon() const
+{
+    return balloonOn;
+}
+
+void QtSea::setBalloonColor(const QColor& color)
+{
+    balloonGL->setColor(color);
+}
+
+QColor QtSea::balloonColor() const
+{
+    return balloonGL->color();
+}
+
+void QtSea::setBalloonTexture(const bool& on)
+{
+    balloonGL->setTextured(on);
+}
+
+bool QtSea::isBalloonTexture() const
+{
+    return balloonGL->isTextured();
+}
+
+void QtSea::setRain(const bool& on)
+{
+    rainOn = on;
+}
+
+bool QtSea::isRain() const
+{
+    return rainOn;
+}
+
+void QtSea::setRainColor(const QColor& color)
+{
+    rainGL->setColor(color);
+}
+
+QColor QtSea::rainColor() const
+{
+    return rainGL->color();
+}
+
+void QtSea::setRainDrop(const int& count)
+{
+    rainGL->setDropCount(count);
+}
+
+int QtSea::rainDrop() const
+{
+    return rainGL->dropCount();
+}
+
+void QtSea::setSeaColor(const QColor& color)
+{
+    seaGL->setColor(color);
+}
+
+QColor QtSea::seaColor() const
+{
+    return seaGL->color();
+}
+
+void QtSea::setSeaFog(const bool& on)
+{
+    seaGL->setFog(on);
+}
+
+bool QtSea::isSeaFog() const
+{
+    return seaGL->isFog();
+}
+
+void QtSea::setSeaTextured(const bool& on)
+{
+    seaGL->setTextured(on);
+}
+
+bool QtSea::isSeaTextured() const
+{
+    return seaGL->isTextured();
+}
+
+void QtSea::setSeaWave(const int& count)
+{
+    seaGL->setWaveCount(count);
+}
+
+int QtSea::seaWave() const
+{
+    return seaGL->waveCount();
+}
+
+void QtSea::setSeaWired(const bool& on)
+{
+    seaGL->setWired(on);
+}
+
+bool QtSea::isSeaWired() const
+{
+    return seaGL->isWired();
+}
+
+void QtSea::setTornado(const bool& on)
+{
+    tornadoOn = on;
+}
+
+bool QtSea::isTornado() const
+{
+    return tornadoOn;
+}
+
+void QtSea::setTornadoColor(const QColor& color)
+{
+    tornadoGL->setColor(color);
+}
+
+QColor QtSea::tornadoColor() const
+{
+    return tornadoGL->color();
+}
+
+void QtSea::setTornadoDrop(const int& count)
+{
+    tornadoGL->setDropCount(count);
+}
+
+int QtSea::tornadoDrop() const
+{
+    return tornadoGL->dropCount();
+}
+
+void QtSea::setSeaFlow(const bool& on)
+{
+    setFlow(on);
+}
+
+bool QtSea::isSeaFlow() const
+{
+    return isFlow();
+}
+
+// On while playing changes nothing; after stop or the end of the sound it starts again.
+void QtSea::setSound(const bool& on)
+{
+    soundOn = on;
+    if (on)
+        player->play();
+    else
+        player->stop();
+}
+
+bool QtSea::isSound() const
+{
+    return soundOn;
+}
+
+void QtSea::loadSettings()
+{
+    if (!QFile::exists(iniPath)) {
+        balloonOn = true;
+        rainOn = true;
+        rainGL->setDropCount(20000);
+        seaGL->setWaveCount(10);
+        setFlow(true);
+        tornadoOn = true;
+        tornadoGL->setDropCount(20000);
+        setSound(true);
+        return;
+    }
+    const QSettings s(iniPath, QSettings::IniFormat);
+    balloonOn = s.value(QStringLiteral("Balloon")).toBool();
+    balloonGL->setColor(colorFrom(s.value(QStringLiteral("BalloonColor"))));
+    balloonGL->setTextured(s.value(QStringLiteral("BalloonTexture")).toBool());
+    rainOn = s.value(QStringLiteral("Rain")).toBool();
+    rainGL->setColor(colorFrom(s.value(QStringLiteral("RainColor"))));
+    rainGL->setDropCount(s.value(QStringLiteral("RainDrop")).toInt());
+    seaGL->setColor(colorFrom(s.value(QStringLiteral("SeaColor"))));
+    seaGL->setFog(s.value(QStringLiteral("SeaFog")).toBool());
+    seaGL->setTextured(s.value(QStringLiteral("SeaTextured")).toBool());
+    seaGL->setWaveCount(s.value(QStringLiteral("SeaWave")).toInt());
+    seaGL->setWired(s.value(QStringLiteral("SeaWired")).toBool());
+    tornadoOn = s.value(QStringLiteral("Tornado")).toBool();
+    tornadoGL->setColor(colorFrom(s.value(QStringLiteral("TornadoColor"))));
+    tornadoGL->setDropCount(s.value(QStringLiteral("TornadoDrop")).toInt());
+    setFlow(s.value(QStringLiteral("Flow")).toBool());
+    setSound(s.value(QStringLiteral("Sound")).toBool());
+}
+
+void QtSea::saveSettings()
+{
+    QSettings s(iniPath, QSettings::IniFormat);
+    s.setValue(QStringLiteral("Balloon"), isBalloon());
+    s.setValue(QStringLiteral("BalloonColor"), balloonColor());
+    s.setValue(QStringLiteral("BalloonTexture"), isBalloonTexture());
+    s.setValue(QStringLiteral("Rain"), isRain());
+    s.setValue(QStringLiteral("RainColor"), rainColor());
+    s.setValue(QStringLiteral("RainDrop"), rainDrop());
+    s.setValue(QStringLiteral("SeaColor"), seaColor());
+    s.setValue(QStringLiteral("SeaFog"), isSeaFog());
+    s.setValue(QStringLiteral("SeaTextured"), isSeaTextured());
+    s.setValue(QStringLiteral("SeaWave"), seaWave());
+    s.setValue(QStringLiteral("SeaWired"), isSeaWired());
+    s.setValue(QStringLiteral("Tornado"), isTornado());
+    s.setValue(QStringLiteral("TornadoColor"), tornadoColor());
+    s.setValue(QStringLiteral("TornadoDrop"), tornadoDrop());
+    s.setValue(QStringLiteral("Flow"), isSeaFlow());
+    s.setValue(QStringLiteral("Sound"), isSound());
+}
+
+void QtSea::writeRunFlag(const QString& flag, const bool& value)
+{
+    if (!QFile::exists(iniPath))
+        saveSettings();
+    QSettings s(iniPath, QSettings::IniFormat);
+    s.setValue(flag, value);
+}
+
+bool QtSea::readRunFlag(const QString& flag)
+{
+    const QSettings s(iniPath, QSettings::IniFormat);
+    return s.value(flag).toBool();
+}

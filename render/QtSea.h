@@ -1,0 +1,97 @@
+#ifndef QTSEA_H
+#define QTSEA_H
+
+#include "render/QtWidgetGL.h"
+
+#include <QColor>
+#include <QString>
+
+class CBalloonGL;
+class CRainGL;
+class CSeaGL;
+class CTornadoGL;
+class CTrigTable;
+class QMediaPlayer;
+
+// The scene widget every run mode shows: owns the sea, the balloon, the rain, the tornado,
+// their trigonometric tables and the background sound, and keeps them in the settings file
+// "Marivo.ini" beside the executable.
+class QtSea : public QtWidgetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QtSea(QWidget* parent = nullptr);
+    ~QtSea() override;
+
+    void setBalloon(const bool& on);
+    bool isBalloon() const;
+    void setBalloonColor(const QColor& color);
+    QColor balloonColor() const;
+    void setBalloonTexture(const bool& on);
+    bool isBalloonTexture() const;
+    void setRain(const bool& on);
+    bool isRain() const;
+    void setRainColor(const QColor& color);
+    QColor rainColor() const;
+    void setRainDrop(const int& count);
+    int rainDrop() const;
+    void setSeaColor(const QColor& color);
+    QColor seaColor() const;
+    void setSeaFog(const bool& on);
+    bool isSeaFog() const;
+    void setSeaTextured(const bool& on);
+    bool isSeaTextured() const;
+    void setSeaWave(const int& count);
+    int seaWave() const;
+    void setSeaWired(const bool& on);
+    bool isSeaWired() const;
+    void setTornado(const bool& on);
+    bool isTornado() const;
+    void setTornadoColor(const QColor& color);
+    QColor tornadoColor() const;
+    void setTornadoDrop(const int& count);
+    int tornadoDrop() const;
+    void setSeaFlow(const bool& on);
+    bool isSeaFlow() const;
+    void setSound(const bool& on);
+    bool isSound() const;
+
+    void loadSettings();
+    void saveSettings();
+    void writeRunFlag(const QString& flag, const bool& value);
+    bool readRunFlag(const QString& flag);
+
+    QString settingsPath() const { return iniPath; }
+    QMediaPlayer* mediaPlayer() const { return player; }
+    CBalloonGL* balloon() const { return balloonGL; }
+    CRainGL* rain() const { return rainGL; }
+    CSeaGL* sea() const { return seaGL; }
+    CTornadoGL* tornado() const { return tornadoGL; }
+
+    // Folder that holds the settings file for scenes built from now on; empty means the
+    // executable's folder. Lets tests give every case a file of its own.
+    static void setSettingsDirectory(const QString& directory);
+
+protected:
+    void initializeGL() override;
+    void drawScene() override;
+
+private:
+    void releaseTextures();
+
+    QString iniPath;
+    bool balloonOn = false;
+    bool rainOn = false;
+    bool soundOn = false;
+    bool tornadoOn = false;
+    CTrigTable* cosTable = nullptr;
+    CTrigTable* sinTable = nullptr;
+    CBalloonGL* balloonGL = nullptr;
+    CRainGL* rainGL = nullptr;
+    CSeaGL* seaGL = nullptr;
+    CTornadoGL* tornadoGL = nullptr;
+    QMediaPlayer* player = nullptr;
+};
+
+#endif

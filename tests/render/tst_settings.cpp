@@ -1,0 +1,282 @@
+#include "render/QtSea.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The scene and the settings file it reads, in a folder of its own.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString ini() const { return dir.filePath(QStringLiteral("Marivo.ini")); }
+    void write(const QByteArray& text) const
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    std::unique_ptr<QtSea> scene() const
+    {
+        QtSea::setSettingsDirectory(dir.path());
+        return std::make_unique<QtSea>();
+    }
+};
+
+const QStringList settingsKeys = {"Balloon",      "BalloonColor", "BalloonTexture", "Rain",
+                                  "RainColor",    "RainDrop",     "SeaColor",       "SeaFog",
+                                  "SeaTextured",  "SeaWave",      "SeaWired",       "Tornado",
+                                  "TornadoColor", "TornadoDrop",  "Flow",           "Sound"};
+
+// Every setting of a scene as text, in the order of the settings keys.
+QStringList state(const QtSea& s)
+{
+    auto c = [](const QColor& color) {
+        return color.isValid() ? color.name() : QStringLiteral("invalid");
+    };
+    auto b = [](bool v) { return QString::number(v); };
+    return {b(s.isBalloon()),        c(s.balloonColor()),
+            b(s.isBalloonTexture()), b(s.isRain()),
+            c(s.rainColor()),        QString::number(s.rainDrop()),
+            c(s.seaColor()),         b(s.isSeaFog()),
+            b(s.isSeaTextured()),    QString::number(s.seaWave()),
+            b(s.isSeaWired()),       b(s.isTornado()),
+            c(s.tornadoColor()),     QString::number(s.tornadoDrop()),
+            b(s.isSeaFlow()),        b(s.isSound())};
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileToScene_data();
+    void fileToScene();
+    void noFileWritesNothingUntilFirstFlag();
+    void roundTrip();
+    void deletedFileIsRecreatedFromScene();
+    void unwritableFolder();
+    void runFlags();
+    void concurrentWriters();
+};
+
+void TestSettings::fileToScene_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList allOff = {"0", "invalid", "0", "0", "invalid", "0", "invalid", "0",
+                                "0", "5",       "0", "0", "invalid", "0", "0",       "0"};
+    QTest::newRow("only SeaWave=5") << QByteArray("[General]\nSeaWave=5\n") << allOff;
+    QStringList green = allOff;
+    green[4] = "#00ff00";
+    QTest::newRow("RainColor by hand")
+        << QByteArray("[General]\nSeaWave=5\nRainColor=#00ff00\n") << green;
+    QStringList named = allOff;
+    named[0] = "1";
+    named[12] = "#ff0000";
+    named[13] = "1000";
+    QTest::newRow("named colour, spaces")
+        << QByteArray(
+               "[General]\nSeaWave = 5\nBalloon = true\nTornadoColor=red\nTornadoDrop=1000\n")
+        << named;
+    QStringList capped = allOff;
+    capped[5] = "1000000";
+    capped[9] = "1000";
+    capped[13] = "0";
+    QTest::newRow("huge and negative counts")
+        << QByteArray("[General]\nRainDrop=2147483647\nSeaWave=99999\nTornadoDrop=-7\n") << capped;
+    QStringList overflow = allOff;
+    overflow[5] = "0";
+    overflow[9] = "0";
+    QTest::newRow("counts beyond int")
+        << QByteArray("[General]\nRainDrop=99999999999999999999\nSeaWave=-99999999999\n")
+        << overflow;
+    QStringList wrongTypes = allOff;
+    wrongTypes[0] = "1"; // any text but "", "0" and "false" reads as true
+    wrongTypes[9] = "0";
+    QTest::newRow("wrong types")
+        << QByteArray("[General]\nBalloon=maybe\nSeaWave=lots\nRainColor=12\nSeaColor=true\n"
+                      "Sound=@Invalid()\nFlow=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\tQDateTime)\n")
+        << wrongTypes;
+    QStringList broken = allOff;
+    broken[9] = "0";
+    QTest::newRow("broken variants")
+        << QByteArray("[General]\nBalloonColor=@Variant(\nSeaColor=@Variant(\\0\\0\\0\\x43\\x1\n"
+                      "RainColor=@Variant(\\xff\\xff\\xff\\xff)\nTornadoColor=\"@Variant(zz\"\n")
+        << broken;
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) % 256);
+    QStringList allZero = allOff;
+    allZero[9] = "0";
+    QTest::newRow("binary junk") << junk << allZero;
+    QTest::newRow("empty file") << QByteArray() << allZero;
+}
+
+void TestSettings::fileToScene()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    f.write(file);
+    const auto scene = f.scene();
+    QCOMPARE(state(*scene), expected);
+}
+
+void TestSettings::noFileWritesNothingUntilFirstFlag()
+{
+    Fixture f;
+    const auto scene = f.scene();
+    const QStringList defaults = {"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
+                                  "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
+    QCOMPARE(state(*scene), defaults);
+    QVERIFY(!QFile::exists(f.ini()));
+    QVERIFY(!scene->readRunFlag("1F"));
+    QVERIFY(!QFile::exists(f.ini()));
+
+    scene->writeRunFlag("2F", true);
+    QVERIFY(QFile::exists(f.ini()));
+    QSettings s(f.ini(), QSettings::IniFormat);
+    QStringList keys = s.allKeys();
+    keys.sort();
+    QStringList want = settingsKeys;
+    want << "2F";
+    want.sort();
+    QCOMPARE(keys, want);
+    QCOMPARE(s.value("RainColor").value<QColor>(), QColor(85, 0, 127));
+    QCOMPARE(s.value("2F").toBool(), true);
+    QVERIFY(scene->readRunFlag("2F"));
+}
+
+void TestSettings::roundTrip()
+{
+    Fixture f;
+    f.write("[General]\nSeaWave=3\n");
+    auto first = f.scene();
+    first->setBalloon(true);
+    first->setBalloonColor(QColor(1, 2, 3));
+    first->setBalloonTexture(true);
+    first->setRain(true);
+    first->setRainColor(QColor(254, 128, 7));
+    first->setRainDrop(1234);
+    first->setSeaColor(QColor(17, 34, 51));
+    first->setSeaFog(true);
+    first->setSeaTextured(false);
+    first->setSeaWave(77);
+    first->setSeaWired(true);
+    first->setTornado(false);
+    first->setTornadoColor(QColor(200, 100, 50));
+    first->setTornadoDrop(4321);
+    first->setSeaFlow(true);
+    first->setSound(false);
+    first->saveSettings();
+    const QStringList saved = state(*first);
+    first.reset();
+
+    const auto second = f.scene();
+    QCOMPARE(state(*second), saved);
+    QCOMPARE(second->rainColor().rgba(), QColor(254, 128, 7).rgba());
+}
+
+void TestSettings::deletedFileIsRecreatedFromScene()
+{
+    Fixture f;
+    const auto scene = f.scene();
+    scene->writeRunFlag("1F", true);
+    QVERIFY(QFile::remove(f.ini()));
+    scene->setSeaWave(42);
+    scene->setRainColor(QColor(9, 8, 7));
+    scene->writeRunFlag("1F", false);
+    QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.allKeys().size(), 17);
+    QCOMPARE(s.value("SeaWave").toInt(), 42);
+    QCOMPARE(s.value("RainColor").value<QColor>(), QColor(9, 8, 7));
+    QCOMPARE(s.value("1F").toBool(), false);
+}
+
+void TestSettings::unwritableFolder()
+{
+    // Root may write anywhere, so the folder is a path below a regular file.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QtSea::setSettingsDirectory(dir.filePath("file"));
+    QtSea scene;
+    QCOMPARE(scene.seaWave(), 10);
+    scene.writeRunFlag("1F", true);
+    scene.saveSettings();
+    QVERIFY(!scene.readRunFlag("1F"));
+    QVERIFY(!QFile::exists(scene.settingsPath()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"file"});
+}
+
+void TestSettings::runFlags()
+{
+    Fixture f;
+    f.write("[General]\nSeaWave=2\n1F=true\n");
+    const auto scene = f.scene();
+    QVERIFY(scene->readRunFlag("1F"));
+    QVERIFY(!scene->readRunFlag("3F"));
+    scene->writeRunFlag("3F", true);
+    QVERIFY(scene->readRunFlag("3F"));
+    // The file existed, so no settings were added to it.
+    QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.allKeys().size(), 3);
+    scene->saveSettings();
+    QSettings t(f.ini(), QSettings::IniFormat);
+    QCOMPARE(t.allKeys().size(), 18);
+    QVERIFY(t.value("1F").toBool());
+    QVERIFY(t.value("3F").toBool());
+}
+
+// One process toggles a run flag while another saves its settings, a few hundred times each.
+void TestSettings::concurrentWriters()
+{
+    Fixture f;
+    f.write("[General]\nSeaWave=4\n");
+    QProcess flags, saver;
+    const QString self = QCoreApplication::applicationFilePath();
+    flags.start(self, {"--writer", f.dir.path(), "flags"});
+    saver.start(self, {"--writer", f.dir.path(), "save"});
+    QVERIFY(flags.waitForFinished(120000));
+    QVERIFY(saver.waitForFinished(120000));
+    QCOMPARE(flags.exitCode(), 0);
+    QCOMPARE(saver.exitCode(), 0);
+    QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.status(), QSettings::NoError);
+    for (const QString& key : settingsKeys)
+        QVERIFY2(s.contains(key), qPrintable(key));
+    QCOMPARE(s.value("SeaWave").toInt(), 4);
+    QVERIFY(s.contains("1F"));
+    QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
+}
+
+// The writer half of concurrentWriters, run as a second process of this test.
+static int runWriter(const QString& dir, const QString& what)
+{
+    QtSea::setSettingsDirectory(dir);
+    QtSea scene;
+    for (int i = 0; i < 300; ++i) {
+        if (what == QLatin1String("flags"))
+            scene.writeRunFlag("1F", i % 2 == 0);
+        else
+            scene.saveSettings();
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"

@@ -1,0 +1,115 @@
+#include "render/QtSea.h"
+#include "tests/support/PulseSink.h"
+
+#include <QMediaPlayer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+PulseSink* sink = nullptr;
+// Samples of the null output above this are sound; silence records as exact zeros.
+constexpr int Audible = 300;
+} // namespace
+
+class TestSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void soundOnIsHeard();
+    void soundOffIsSilent();
+    void onWhilePlayingKeepsPlaying();
+    void offThenOnRestarts();
+    void destroyingStopsTheSound();
+
+private:
+    std::unique_ptr<QtSea> scene(bool sound);
+    QTemporaryDir dir;
+};
+
+void TestSound::init()
+{
+    if (!sink->isRunning())
+        QSKIP(qPrintable("no private sound server: " + sink->error()));
+}
+
+std::unique_ptr<QtSea> TestSound::scene(bool sound)
+{
+    QFile f(dir.filePath("Marivo.ini"));
+    f.open(QIODevice::WriteOnly);
+    f.write(sound ? "[General]\nSound=true\n" : "[General]\nSound=false\n");
+    f.close();
+    QtSea::setSettingsDirectory(dir.path());
+    return std::make_unique<QtSea>();
+}
+
+void TestSound::soundOnIsHeard()
+{
+    const int start = sink->mark();
+    const auto s = scene(true);
+    QVERIFY(s->isSound());
+    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 500, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(start) > Audible, 10000);
+}
+
+void TestSound::soundOffIsSilent()
+{
+    const auto s = scene(false);
+    QVERIFY(!s->isSound());
+    const int start = sink->mark();
+    // Silence can only be shown over a span: long enough for playback to have begun.
+    QTest::qWait(2000);
+    QCOMPARE(s->mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(sink->loudestSince(start), 0);
+}
+
+void TestSound::onWhilePlayingKeepsPlaying()
+{
+    const auto s = scene(true);
+    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 1500, 15000);
+    const qint64 before = s->mediaPlayer()->position();
+    s->setSound(true);
+    QTRY_VERIFY(s->mediaPlayer()->position() != before);
+    QVERIFY2(s->mediaPlayer()->position() > before,
+             qPrintable(QString::number(s->mediaPlayer()->position())));
+}
+
+void TestSound::offThenOnRestarts()
+{
+    const auto s = scene(true);
+    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 2500, 15000);
+    s->setSound(false);
+    QCOMPARE(s->mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    s->setSound(true);
+    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 0, 10000);
+    QVERIFY2(s->mediaPlayer()->position() < 2000,
+             qPrintable(QString::number(s->mediaPlayer()->position())));
+    const int start = sink->mark();
+    QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(start) > Audible, 10000);
+}
+
+void TestSound::destroyingStopsTheSound()
+{
+    auto s = scene(true);
+    const int playing = sink->mark();
+    QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(playing) > Audible, 15000);
+    s.reset();
+    // Let what was already buffered drain, then the output must stay silent.
+    QTest::qWait(500);
+    const int after = sink->mark();
+    QTest::qWait(1000);
+    QCOMPARE(sink->loudestSince(after), 0);
+}
+
+int main(int argc, char** argv)
+{
+    PulseSink server; // before the application, so that playback finds it
+    sink = &server;
+    QApplication app(argc, argv);
+    TestSound test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sound.moc"

@@ -1,0 +1,79 @@
+#include "tests/support/PulseSink.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdlib>
+
+PulseSink::PulseSink()
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
+        QStandardPaths::findExecutable("parec").isEmpty()) {
+        m_error = "pulseaudio or parec is not installed";
+        return;
+    }
+    QFile::setPermissions(m_runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    qputenv("PULSE_RUNTIME_PATH", (m_runtime.path() + "/pulse").toLocal8Bit());
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                                  "--use-pid-file=no", "-L", "module-null-sink sink_name=test",
+                                  "-L", "module-native-protocol-unix", "--log-target=stderr"});
+    if (!m_server.waitForStarted(5000)) {
+        m_error = "pulseaudio did not start";
+        return;
+    }
+    // The server is ready once a client can talk to it.
+    QElapsedTimer t;
+    t.start();
+    bool ready = false;
+    while (!ready && t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+        ready = QProcess::execute("pactl", {"set-default-sink", "test"}) == 0;
+        if (!ready)
+            QThread::msleep(100);
+    }
+    if (!ready) {
+        m_error = "pulseaudio did not answer: " + QString::fromLocal8Bit(m_server.readAll());
+        return;
+    }
+    m_recorder.start("parec", {"-d", "test.monitor", "--format=s16le", "--channels=1",
+                               "--rate=8000", "--latency-msec=20"});
+    if (!m_recorder.waitForStarted(5000)) {
+        m_error = "parec did not start";
+        return;
+    }
+    m_running = true;
+}
+
+PulseSink::~PulseSink()
+{
+    m_recorder.kill();
+    m_recorder.waitForFinished(2000);
+    m_server.terminate();
+    if (!m_server.waitForFinished(3000)) {
+        m_server.kill();
+        m_server.waitForFinished(2000);
+    }
+}
+
+int PulseSink::mark()
+{
+    m_recorder.waitForReadyRead(50);
+    m_recorded += m_recorder.readAllStandardOutput();
+    return m_recorded.size() & ~1;
+}
+
+int PulseSink::loudestSince(int mark)
+{
+    m_recorder.waitForReadyRead(50);
+    m_recorded += m_recorder.readAllStandardOutput();
+    int loudest = 0;
+    for (int i = mark; i + 1 < m_recorded.size(); i += 2) {
+        const qint16 s = qint16(quint8(m_recorded[i]) | (quint8(m_recorded[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(int(s)));
+    }
+    return loudest;
+}
