@@ -1,0 +1,58 @@
+#include "objects/CTornadoDrop.h"
+
+#include "render/CTrigTable.h"
+
+#include <QColor>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+// The brightness is drawn before the values reset() draws.
+CTornadoDrop::CTornadoDrop(const CTrigTable* cosTable, const CTrigTable* sinTable)
+    : m_cosTable(cosTable), m_sinTable(sinTable)
+{
+    brightness = (std::rand() % 1000) * 0.0005 + 0.5;
+    reset();
+}
+
+void CTornadoDrop::reset()
+{
+    spin = (std::rand() % 100) * 0.001 + 0.2;
+    rise = (std::rand() % 1000) * 0.001 + 0.001;
+    top = (std::rand() % 10000) * 0.05 + 40.0;
+    z = -1.0;
+    place();
+}
+
+void CTornadoDrop::place()
+{
+    const double lean = 0.05 * z + twist;
+    const double radius = 0.15 * z + baseRadius;
+    x = radius * m_cosTable->lookup(angle) + 20.0 * m_cosTable->lookup(orbit) +
+        4.0 * m_cosTable->lookup(lean);
+    y = radius * m_sinTable->lookup(angle) + 20.0 * m_sinTable->lookup(orbit) +
+        4.0 * m_sinTable->lookup(lean);
+}
+
+// A drop exactly at its top stays for one more frame.
+void CTornadoDrop::move()
+{
+    angle = angle + spin;
+    twist = twist + 0.1;
+    orbit = orbit + 0.01;
+    z = z + rise;
+    if (z > top)
+        reset();
+    else
+        place();
+}
+
+void CTornadoDrop::draw(const QColor& color) const
+{
+    const double k = brightness;
+    glColor3d(k * color.red() / 255.0, k * color.green() / 255.0, k * color.blue() / 255.0);
+    glBegin(GL_POINTS);
+    glVertex3d(x, y, z);
+    glEnd();
+}

@@ -1,0 +1,52 @@
+#include "objects/CTornadoGL.h"
+
+#include "objects/CTornadoDrop.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+CTornadoGL::CTornadoGL(const CTrigTable* cosTable, const CTrigTable* sinTable)
+    : m_cosTable(cosTable), m_sinTable(sinTable)
+{}
+
+CTornadoGL::~CTornadoGL()
+{
+    qDeleteAll(m_drops);
+}
+
+void CTornadoGL::setColor(const QColor& color)
+{
+    m_color = color;
+}
+
+QColor CTornadoGL::color() const
+{
+    return m_color;
+}
+
+// Every call starts a fresh funnel, also for an unchanged count.
+void CTornadoGL::setDropCount(const int& count)
+{
+    qDeleteAll(m_drops);
+    m_drops.fill(nullptr);
+    m_drops.resize(std::clamp(count, 0, MaxDrops));
+    for (CTornadoDrop*& drop : m_drops)
+        drop = new CTornadoDrop(m_cosTable, m_sinTable);
+}
+
+int CTornadoGL::dropCount() const
+{
+    return m_drops.size();
+}
+
+void CTornadoGL::draw()
+{
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    for (CTornadoDrop* drop : m_drops) {
+        drop->draw(m_color);
+        drop->move();
+    }
+}

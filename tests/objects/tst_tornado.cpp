@@ -1,0 +1,237 @@
+#include "objects/CTornadoDrop.h"
+#include "objects/CTornadoGL.h"
+#include "render/CTrigTable.h"
+#include "tests/objects/objectview.h"
+
+#include <QtTest>
+
+#include <climits>
+#include <cstdlib>
+
+using namespace ObjectFrames;
+
+class TestTornado : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void newDropAtFoot();
+    void randomOrder();
+    void topIsInclusive_data();
+    void topIsInclusive();
+    void sameCountRestarts();
+    void counts_data();
+    void counts();
+    void drawMovesOneStep();
+    void pointsInFrame_data();
+    void pointsInFrame();
+    void leavesState_data();
+    void leavesState();
+
+private:
+    const CTrigTable cosTable{CTrigTable::Cosine};
+    const CTrigTable sinTable{CTrigTable::Sine};
+};
+
+void TestTornado::defaults()
+{
+    const CTornadoGL tornado(&cosTable, &sinTable);
+    QCOMPARE(tornado.color(), QColor(192, 192, 192));
+    QCOMPARE(tornado.dropCount(), 0);
+}
+
+// Radius 0.85 at z = -1 around a foot 20 along x, leaning 4 towards -0.05 radians; an angle of
+// 0 reads the tables' last entry, a tenth of a degree short of a full turn.
+void TestTornado::newDropAtFoot()
+{
+    const CTornadoDrop drop(&cosTable, &sinTable);
+    QCOMPARE(drop.angle, 0.0);
+    QCOMPARE(drop.twist, 0.0);
+    QCOMPARE(drop.orbit, 0.0);
+    QCOMPARE(drop.baseRadius, 1.0);
+    QCOMPARE(drop.z, -1.0);
+    QVERIFY2(qAbs(drop.x - 24.844846) < 1e-6, qPrintable(QString::number(drop.x, 'g', 10)));
+    QVERIFY2(qAbs(drop.y + 0.238762) < 1e-6, qPrintable(QString::number(drop.y, 'g', 10)));
+}
+
+// Brightness, spin, rise and top when made; spin, rise and top again on every restart.
+void TestTornado::randomOrder()
+{
+    std::srand(4321);
+    CTornadoDrop drop(&cosTable, &sinTable);
+    std::srand(4321);
+    const int r[4] = {std::rand(), std::rand(), std::rand(), std::rand()};
+    QCOMPARE(drop.brightness, (r[0] % 1000) * 0.0005 + 0.5);
+    QCOMPARE(drop.spin, (r[1] % 100) * 0.001 + 0.2);
+    QCOMPARE(drop.rise, (r[2] % 1000) * 0.001 + 0.001);
+    QCOMPARE(drop.top, (r[3] % 10000) * 0.05 + 40.0);
+
+    const double brightness = drop.brightness;
+    drop.z = 30.0;
+    std::srand(99);
+    drop.reset();
+    std::srand(99);
+    const int s[3] = {std::rand(), std::rand(), std::rand()};
+    QCOMPARE(drop.spin, (s[0] % 100) * 0.001 + 0.2);
+    QCOMPARE(drop.rise, (s[1] % 1000) * 0.001 + 0.001);
+    QCOMPARE(drop.top, (s[2] % 10000) * 0.05 + 40.0);
+    QCOMPARE(drop.brightness, brightness);
+    QCOMPARE(drop.z, -1.0);
+}
+
+void TestTornado::topIsInclusive_data()
+{
+    QTest::addColumn<double>("z");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("onto the top") << 9.5 << false;
+    QTest::newRow("just above") << 9.501 << true;
+}
+
+void TestTornado::topIsInclusive()
+{
+    QFETCH(double, z);
+    QFETCH(bool, restarts);
+    CTornadoDrop drop(&cosTable, &sinTable);
+    drop.z = z;
+    drop.rise = 0.5;
+    drop.top = 10.0;
+    drop.move();
+    QCOMPARE(drop.z, restarts ? -1.0 : 10.0);
+}
+
+void TestTornado::sameCountRestarts()
+{
+    CTornadoGL tornado(&cosTable, &sinTable);
+    tornado.setDropCount(30);
+    for (CTornadoDrop* d : tornado.drops()) {
+        for (int i = 0; i < 5; ++i)
+            d->move();
+    }
+    tornado.setDropCount(30);
+    QCOMPARE(tornado.dropCount(), 30);
+    for (const CTornadoDrop* d : tornado.drops()) {
+        QCOMPARE(d->z, -1.0);
+        QCOMPARE(d->orbit, 0.0);
+        QCOMPARE(d->angle, 0.0);
+    }
+}
+
+void TestTornado::counts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("some") << 20000 << 20000;
+    QTest::newRow("negative") << -1 << 0;
+    QTest::newRow("most negative") << INT_MIN << 0;
+    QTest::newRow("cap") << CTornadoGL::MaxDrops << 1000000;
+    QTest::newRow("largest int") << INT_MAX << 1000000;
+}
+
+void TestTornado::counts()
+{
+    QFETCH(int, count);
+    QFETCH(int, expected);
+    CTornadoGL tornado(&cosTable, &sinTable);
+    tornado.setDropCount(7);
+    tornado.setDropCount(count);
+    QCOMPARE(tornado.dropCount(), expected);
+    QCOMPARE(tornado.drops().size(), expected);
+    QVERIFY(!tornado.drops().contains(nullptr));
+}
+
+// Tops are at least 40 up, so none restarts during the step.
+void TestTornado::drawMovesOneStep()
+{
+    CTornadoGL tornado(&cosTable, &sinTable);
+    tornado.setDropCount(100);
+    ObjectView view;
+    view.resize(64, 64);
+    view.show();
+    QTRY_VERIFY(view.frameCount() >= 1);
+    view.makeCurrent();
+    tornado.draw();
+    view.doneCurrent();
+    for (const CTornadoDrop* d : tornado.drops()) {
+        QCOMPARE(d->angle, d->spin);
+        QCOMPARE(d->twist, 0.1);
+        QCOMPARE(d->orbit, 0.01);
+        QCOMPARE(d->z, -1.0 + d->rise);
+    }
+}
+
+void TestTornado::pointsInFrame_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("calm") << 0;
+    QTest::newRow("tornado") << 20000;
+}
+
+// All drops start on one point; after a few frames they have spread up the funnel.
+void TestTornado::pointsInFrame()
+{
+    QFETCH(int, count);
+    CTornadoGL tornado(&cosTable, &sinTable);
+    tornado.setColor(Qt::green);
+    tornado.setDropCount(count);
+    ObjectView view;
+    view.resize(320, 240);
+    view.drawObject = [&tornado] { tornado.draw(); };
+    view.show();
+    QTRY_VERIFY(view.frameCount() >= 10);
+    const int green = findSpot(view.frames.last(), Green).count;
+    if (count == 0)
+        QCOMPARE(green, 0);
+    else
+        QVERIFY2(green > 100, qPrintable(QString::number(green)));
+}
+
+void TestTornado::leavesState_data()
+{
+    QTest::addColumn<bool>("fog");
+    QTest::newRow("fog") << true;
+    QTest::newRow("no fog") << false;
+}
+
+// Switches are set the other way round before the draw, so each one is checked. The colour
+// left is the last drop's: the tornado's colour dimmed by its brightness.
+void TestTornado::leavesState()
+{
+    QFETCH(bool, fog);
+    CTornadoGL tornado(&cosTable, &sinTable);
+    tornado.setColor(QColor(51, 102, 204));
+    tornado.setDropCount(10);
+    ObjectView view;
+    view.resize(64, 64);
+    view.beforeDraw = [fog] {
+        fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_TEXTURE_2D);
+        glColor3d(1.0, 1.0, 1.0);
+    };
+    view.drawObject = [&tornado] { tornado.draw(); };
+    view.show();
+    QTRY_VERIFY(view.frameCount() >= 1);
+    QCOMPARE(view.enabledAfter.value(GL_FOG), fog);
+    QCOMPARE(view.enabledAfter.value(GL_LIGHTING), false);
+    QCOMPARE(view.enabledAfter.value(GL_COLOR_MATERIAL), true);
+    QCOMPARE(view.enabledAfter.value(GL_TEXTURE_2D), false);
+    const double k = tornado.drops().last()->brightness;
+    QVERIFY(k < 1.0);
+    // The colour is kept in single precision.
+    QVERIFY(qAbs(view.colorAfter[0] - 0.2 * k) < 1e-6);
+    QVERIFY(qAbs(view.colorAfter[1] - 0.4 * k) < 1e-6);
+    QVERIFY(qAbs(view.colorAfter[2] - 0.8 * k) < 1e-6);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
+    TestTornado test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tornado.moc"
