@@ -1,0 +1,54 @@
+#include "app/Marivo1F.h"
+
+#include "app/platform.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+
+namespace {
+// Shared by every full-screen window and never reset: a pointer that drifts onto a second
+// screen keeps counting where it left off.
+quint8 moves = 0;
+} // namespace
+
+Marivo1F::Marivo1F(QWidget* parent) : QtSea(parent)
+{
+    writeRunFlag(QStringLiteral("1F"), true);
+    setCursor(QCursor(Qt::BlankCursor));
+    setMouseTracking(true);
+    Platform::setScreenSaverRunning(true);
+}
+
+Marivo1F::~Marivo1F()
+{
+    Platform::setScreenSaverRunning(false);
+    writeRunFlag(QStringLiteral("1F"), false);
+}
+
+quint8 Marivo1F::moveCount()
+{
+    return moves;
+}
+
+void Marivo1F::mousePressEvent(QMouseEvent*)
+{
+    close();
+}
+
+// The first eleven movements are the jitter of a pointer at rest; the twelfth is the user.
+void Marivo1F::mouseMoveEvent(QMouseEvent*)
+{
+    const quint8 taken = moves++;
+    if (taken > 10)
+        close();
+}
+
+void Marivo1F::keyPressEvent(QKeyEvent*)
+{
+    close();
+}
+
+void Marivo1F::closeEvent(QCloseEvent*)
+{
+    QCoreApplication::quit();
+}

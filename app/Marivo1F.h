@@ -1,0 +1,27 @@
+#ifndef MARIVO1F_H
+#define MARIVO1F_H
+
+#include "render/QtSea.h"
+
+// The full-screen saver window, one per screen. Hides the pointer, tells the system a saver
+// runs, marks "1F" in the settings file and ends the program at the first key or button press
+// or at the twelfth mouse movement over any of the process's windows.
+class Marivo1F : public QtSea
+{
+    Q_OBJECT
+
+public:
+    explicit Marivo1F(QWidget* parent = nullptr);
+    ~Marivo1F() override;
+
+    // Movements seen by all full-screen windows of the process so far (wraps at 256).
+    static quint8 moveCount();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+// The few operating-system calls the full-screen and preview windows need. Plain types only so
+// that the Windows implementation compiles without Qt; window handles travel as integers
+// (HWND on Windows, an X window id on X11).
+namespace Platform {
+
+struct Rect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Tells the system that a full-screen saver is (no longer) showing. Does nothing on X11: the
+// X server's own saver state belongs to the server.
+void setScreenSaverRunning(bool running);
+
+// Whether the number names an existing window of any program.
+bool windowExists(long long handle);
+
+// Places our native window child inside the foreign window host, at the host's top-left
+// corner; its size is left alone. Returns whether the system accepted the new parent.
+bool embed(unsigned long long child, long long host);
+
+// The inner area of the host in its own coordinates; all zero when it does not exist.
+Rect clientRect(long long host);
+
+// The rule for native events reaching our windows: true when the event asks us to close
+// (system command or window destruction on Windows; our window destroyed or the window
+// manager's delete request on X11). eventType is the name Qt gives to message's type.
+bool closesOnNativeMessage(const char* eventType, void* message);
+
+} // namespace Platform
+
+#endif

@@ -1,0 +1,63 @@
+#include "app/platform.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Window handles arrive as integers: a handle given on the command line is read as a signed
+// number, our own window id as Qt's unsigned one.
+namespace {
+
+HWND toWindow(long long handle)
+{
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+}
+
+HWND toWindow(unsigned long long handle)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+}
+
+} // namespace
+
+namespace Platform {
+
+void setScreenSaverRunning(bool running)
+{
+    // Lets the system know a saver is up; the answer is of no use to us.
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);
+}
+
+bool windowExists(long long handle)
+{
+    return handle != 0 && IsWindow(toWindow(handle)) != FALSE;
+}
+
+bool embed(unsigned long long child, long long host)
+{
+    return SetParent(toWindow(child), toWindow(host)) != nullptr;
+}
+
+Rect clientRect(long long host)
+{
+    Rect r;
+    RECT client;
+    if (GetClientRect(toWindow(host), &client) == FALSE)
+        return r;
+    r.left = client.left;
+    r.top = client.top;
+    r.right = client.right;
+    r.bottom = client.bottom;
+    return r;
+}
+
+bool closesOnNativeMessage(const char* eventType, void* message)
+{
+    static_cast<void>(eventType);
+    if (!message)
+        return false;
+    const UINT id = static_cast<const MSG*>(message)->message;
+    return id == WM_SYSCOMMAND || id == WM_DESTROY;
+}
+
+} // namespace Platform

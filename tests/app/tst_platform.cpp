@@ -1,0 +1,303 @@
+#include "app/platform.h"
+#include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
+
+#include <QOpenGLWidget>
+#include <QtTest>
+
+#include <GL/gl.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename T> struct Reply
+{
+    explicit Reply(T* p) : ptr(p) {}
+    ~Reply() { std::free(ptr); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+    T* ptr;
+};
+
+// A host window that is destroyed when it goes out of scope unless the test destroyed it
+// already. Declared before the view it holds, so that the view goes first.
+class Host
+{
+public:
+    Host(XDisplay& display, const QRect& geometry) : x(display), id(display.createWindow(geometry))
+    {}
+    ~Host()
+    {
+        if (id == XCB_WINDOW_NONE)
+            return;
+        // Qt sends its own requests lazily: let it destroy the view's window first, or its
+        // late request meets a window the server already took down with the host.
+        if (!QTest::qWaitFor([this] { return x.children(id).isEmpty(); }))
+            qWarning("host window 0x%x still holds a window", id);
+        x.destroyWindow(id);
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    void destroy()
+    {
+        x.destroyWindow(id);
+        id = XCB_WINDOW_NONE;
+    }
+
+    XDisplay& x;
+    xcb_window_t id;
+};
+
+// A GL view in one colour that reports what the close rule makes of its native events.
+class View : public QOpenGLWidget
+{
+public:
+    static constexpr QRgb colour = 0x2060c0;
+
+    int frames = 0;
+    QVector<int> seen;    // response types of every native event, in arrival order
+    QVector<int> closing; // those the rule took as a request to close
+
+protected:
+    void paintGL() override
+    {
+        glClearColor(qRed(colour) / 255.0f, qGreen(colour) / 255.0f, qBlue(colour) / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ++frames;
+    }
+
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override
+    {
+        const int type = static_cast<xcb_generic_event_t*>(message)->response_type & ~0x80;
+        seen.append(type);
+        if (Platform::closesOnNativeMessage(eventType.constData(), message)) {
+            closing.append(type);
+            // Closed once Qt has dealt with the event itself.
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+        return QOpenGLWidget::nativeEvent(eventType, message, result);
+    }
+};
+
+enum class Action { DestroyHost, DeleteRequest, TakeFocusRequest, Resize };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void describesForeignWindows_data();
+    void describesForeignWindows();
+    void embedShowsWidgetInsideHost_data();
+    void embedShowsWidgetInsideHost();
+    void closesOnNativeMessage_data();
+    void closesOnNativeMessage();
+    void ignoresMissingOrForeignMessages();
+    void leavesServerSaverAlone();
+
+private:
+    // Shows a view embedded in host at the host's size, embedding it before or after it is
+    // first shown, and waits for it to paint.
+    bool showEmbedded(View& view, xcb_window_t host, bool shownFirst = false);
+
+    XDisplay x;
+};
+
+void TestPlatform::initTestCase()
+{
+    QVERIFY(x.ok());
+}
+
+void TestPlatform::describesForeignWindows_data()
+{
+    QTest::addColumn<qlonglong>("handle");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    const xcb_window_t gone = x.createWindow(QRect(0, 0, 50, 50));
+    x.destroyWindow(gone);
+    QTest::newRow("zero") << 0LL << false << 0 << 0;
+    QTest::newRow("negative") << -5LL << false << 0 << 0;
+    QTest::newRow("beyond 32 bits") << 0x100000000LL << false << 0 << 0;
+    QTest::newRow("destroyed") << qlonglong(gone) << false << 0 << 0;
+    QTest::newRow("320x240") << qlonglong(x.createWindow(QRect(10, 20, 320, 240))) << true << 320
+                             << 240;
+    QTest::newRow("17x33") << qlonglong(x.createWindow(QRect(0, 0, 17, 33))) << true << 17 << 33;
+}
+
+void TestPlatform::describesForeignWindows()
+{
+    QFETCH(qlonglong, handle);
+    QFETCH(bool, exists);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    QCOMPARE(Platform::windowExists(handle), exists);
+    const Platform::Rect r = Platform::clientRect(handle);
+    QCOMPARE(r.left, 0);
+    QCOMPARE(r.top, 0);
+    QCOMPARE(r.right, width);
+    QCOMPARE(r.bottom, height);
+}
+
+bool TestPlatform::showEmbedded(View& view, xcb_window_t host, bool shownFirst)
+{
+    const Platform::Rect r = Platform::clientRect(host);
+    view.resize(r.right - r.left, r.bottom - r.top);
+    const auto painted = [&view] { return view.frames > 0; };
+    if (shownFirst) {
+        view.show();
+        if (!QTest::qWaitFor(painted))
+            return false;
+    }
+    if (!Platform::embed(view.winId(), host))
+        return false;
+    view.show();
+    return QTest::qWaitFor(painted);
+}
+
+void TestPlatform::embedShowsWidgetInsideHost_data()
+{
+    QTest::addColumn<QRect>("hostGeometry");
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("host at origin") << QRect(0, 0, 320, 240) << false;
+    QTest::newRow("host away from origin") << QRect(150, 90, 200, 300) << false;
+    QTest::newRow("view already shown") << QRect(40, 30, 320, 240) << true;
+}
+
+void TestPlatform::embedShowsWidgetInsideHost()
+{
+    QFETCH(QRect, hostGeometry);
+    QFETCH(bool, shownFirst);
+    Host host(x, hostGeometry);
+    View view;
+    QVERIFY(showEmbedded(view, host.id, shownFirst));
+    const auto id = xcb_window_t(view.winId());
+
+    QTRY_VERIFY(x.children(host.id).contains(id));
+    QTRY_COMPARE(x.geometry(id), QRect(QPoint(0, 0), hostGeometry.size()));
+    QCOMPARE(view.size(), hostGeometry.size());
+
+    // The host shows the view's frames, and further frames keep coming.
+    const auto shown = [&] {
+        return TestSupport::meanColor(x.image(host.id), hostGeometry.width() / 2,
+                                      hostGeometry.height() / 2, 2);
+    };
+    QTRY_VERIFY2(TestSupport::near(shown(), QColor(View::colour), 2),
+                 qPrintable(TestSupport::describe(shown())));
+    const int frames = view.frames;
+    view.update();
+    QTRY_VERIFY(view.frames > frames);
+
+    // Qt still sizes the window in place: it stays in the host's corner.
+    view.resize(hostGeometry.size() / 2);
+    QTRY_COMPARE(x.geometry(id), QRect(QPoint(0, 0), hostGeometry.size() / 2));
+    QVERIFY(x.children(host.id).contains(id));
+}
+
+void TestPlatform::closesOnNativeMessage_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("eventType");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("host destroyed") << Action::DestroyHost << int(XCB_DESTROY_NOTIFY) << true;
+    QTest::newRow("delete request") << Action::DeleteRequest << int(XCB_CLIENT_MESSAGE) << true;
+    QTest::newRow("take-focus request")
+        << Action::TakeFocusRequest << int(XCB_CLIENT_MESSAGE) << false;
+    QTest::newRow("resized") << Action::Resize << int(XCB_CONFIGURE_NOTIFY) << false;
+}
+
+void TestPlatform::closesOnNativeMessage()
+{
+    QFETCH(Action, action);
+    QFETCH(int, eventType);
+    QFETCH(bool, closes);
+
+    Host host(x, QRect(0, 0, 160, 120));
+    View view;
+    QVERIFY(showEmbedded(view, host.id));
+    const auto id = xcb_window_t(view.winId());
+    view.seen.clear();
+
+    switch (action) {
+    case Action::DestroyHost:
+        // Qt goes on to unmap and destroy a window the server has already taken down with
+        // the host; the X errors it logs for that are expected.
+        host.destroy();
+        break;
+    case Action::DeleteRequest:
+        x.sendProtocolMessage(id, "WM_DELETE_WINDOW");
+        break;
+    case Action::TakeFocusRequest:
+        x.sendProtocolMessage(id, "WM_TAKE_FOCUS");
+        break;
+    case Action::Resize: {
+        const uint32_t size[] = {100, 80};
+        xcb_configure_window(x.connection(), id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             size);
+        x.sync();
+        break;
+    }
+    }
+
+    // Qt's own client messages may arrive first: wait for the outcome that is expected.
+    if (closes)
+        QTRY_VERIFY(view.closing.contains(eventType));
+    else
+        QTRY_VERIFY(view.seen.contains(eventType));
+    if (closes) {
+        QTRY_VERIFY(!view.isVisible());
+    } else {
+        QVERIFY(view.closing.isEmpty());
+        QVERIFY(view.isVisible());
+    }
+}
+
+void TestPlatform::ignoresMissingOrForeignMessages()
+{
+    xcb_destroy_notify_event_t destroyed;
+    std::memset(&destroyed, 0, sizeof destroyed);
+    destroyed.response_type = XCB_DESTROY_NOTIFY;
+    QVERIFY(Platform::closesOnNativeMessage("xcb_generic_event_t", &destroyed));
+    QVERIFY(!Platform::closesOnNativeMessage("xcb_generic_event_t", nullptr));
+    QVERIFY(!Platform::closesOnNativeMessage("windows_generic_MSG", &destroyed));
+}
+
+void TestPlatform::leavesServerSaverAlone()
+{
+    xcb_connection_t* c = x.connection();
+    const auto state = [c] {
+        Reply<xcb_get_screen_saver_reply_t> r(
+            xcb_get_screen_saver_reply(c, xcb_get_screen_saver(c), nullptr));
+        return r ? QVector<int>{r->timeout, r->interval, r->prefer_blanking, r->allow_exposures}
+                 : QVector<int>();
+    };
+    const QVector<int> before = state();
+    QVERIFY(!before.isEmpty());
+    Platform::setScreenSaverRunning(true);
+    QCOMPARE(state(), before);
+    Platform::setScreenSaverRunning(false);
+    QCOMPARE(state(), before);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_platform.moc"

@@ -1,0 +1,277 @@
+#include "tests/support/XDisplay.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The real executable, copied into a fresh folder for every case so that the settings file
+// beside it is the case's own, started with a command line and driven with real X input.
+namespace {
+
+const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
+                              "Tornado=true\nBalloon=true\nSound=false\n";
+
+class Saver
+{
+public:
+    explicit Saver(const QByteArray& ini = lightScene)
+    {
+        QFile::copy(MARIVO_EXECUTABLE, path());
+        if (!ini.isEmpty()) {
+            QFile f(iniPath());
+            f.open(QIODevice::WriteOnly);
+            f.write(ini);
+        }
+    }
+    ~Saver()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QString path() const { return dir.filePath("Marivo"); }
+    QString iniPath() const { return dir.filePath("Marivo.ini"); }
+
+    void start(const QStringList& args) { process.start(path(), args); }
+    bool finishes(int ms) { return process.waitForFinished(ms); }
+    int exitCode() const { return process.exitCode(); }
+    bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
+    QByteArray errors() { return process.readAllStandardError(); }
+
+    // The run flag as the file holds it now ("" when absent).
+    QString flag(const QString& name) const
+    {
+        QSettings s(iniPath(), QSettings::IniFormat);
+        return s.value(name).toString();
+    }
+    int keyCount() const { return QSettings(iniPath(), QSettings::IniFormat).allKeys().size(); }
+
+    // The program's first viewable top-level window, once it has one.
+    quint32 window(XDisplay& x, int ms = 10000)
+    {
+        quint32 found = 0;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const QVector<quint32> w = x.windowsOf(process.processId());
+                found = w.isEmpty() ? 0 : w.first();
+                return found != 0 || process.state() == QProcess::NotRunning;
+            },
+            ms);
+        return settled ? found : 0;
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute("xdotool", args) == 0;
+}
+
+} // namespace
+
+class TestRunModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsDialog_data();
+    void settingsDialog();
+    void okWritesEverySetting();
+    void fullScreen_data();
+    void fullScreen();
+    void previewInHost_data();
+    void previewInHost();
+    void refusedPreview_data();
+    void refusedPreview();
+    void stopSignal_data();
+    void stopSignal();
+
+private:
+    XDisplay x;
+};
+
+void TestRunModes::initTestCase()
+{
+    QVERIFY(x.ok());
+    QVERIFY(QFile::exists(MARIVO_EXECUTABLE));
+}
+
+void TestRunModes::settingsDialog_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("/c") << QStringList{"/c"};
+    QTest::newRow("/c:4711") << QStringList{"/c:4711"};
+    QTest::newRow("/s:1") << QStringList{"/s:1"};
+    QTest::newRow("unknown word") << QStringList{"hello", "/s"};
+}
+
+void TestRunModes::settingsDialog()
+{
+    QFETCH(QStringList, args);
+    Saver saver;
+    saver.start(args);
+    const quint32 w = saver.window(x);
+    QVERIFY2(w, saver.errors().constData());
+    QCOMPARE(x.title(w), QStringLiteral("Settings"));
+    QCOMPARE(saver.flag("3F"), QStringLiteral("true"));
+    QVERIFY(xdotool({"key", "--window", QString::number(w), "Escape"}));
+    QVERIFY(saver.finishes(10000));
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
+    // Escape is a cancel: nothing but the flag was added to the file.
+    QCOMPARE(saver.keyCount(), 8);
+}
+
+void TestRunModes::okWritesEverySetting()
+{
+    Saver saver;
+    saver.start({});
+    const quint32 w = saver.window(x);
+    QVERIFY(w);
+    QVERIFY(xdotool({"key", "--window", QString::number(w), "Return"}));
+    QVERIFY(saver.finishes(10000));
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.keyCount(), 17);
+    QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
+    QCOMPARE(saver.flag("SeaWave"), QStringLiteral("2"));
+    QCOMPARE(saver.flag("SeaFog"), QStringLiteral("false"));
+}
+
+void TestRunModes::fullScreen_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("/s, shift") << "/s"
+                               << "shift";
+    QTest::newRow("/S, button") << "/S"
+                                << "button";
+}
+
+void TestRunModes::fullScreen()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, input);
+    Saver saver;
+    saver.start({mode});
+    const quint32 w = saver.window(x);
+    QVERIFY2(w, saver.errors().constData());
+    QCOMPARE(x.geometry(w), QRect(0, 0, 1280, 1024));
+    QCOMPARE(x.windowsOf(saver.process.processId()).size(), 1);
+    QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
+    QVERIFY(xdotool({"mousemove", "640", "512"}));
+    if (input == "shift")
+        QVERIFY(xdotool({"key", "shift"}));
+    else
+        QVERIFY(xdotool({"click", "1"}));
+    QVERIFY(saver.finishes(10000));
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.flag("1F"), QStringLiteral("false"));
+}
+
+void TestRunModes::previewInHost_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("/p") << "/p";
+    QTest::newRow("/P") << "/P";
+}
+
+void TestRunModes::previewInHost()
+{
+    QFETCH(QString, mode);
+    Saver saver;
+    const xcb_window_t host = x.createWindow(QRect(50, 60, 200, 150));
+    saver.start({mode, QString::number(host)});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QVector<quint32> c = x.children(host);
+            return c.size() == 1 && x.isViewable(c[0]) && x.geometry(c[0]) == QRect(0, 0, 200, 150);
+        },
+        10000));
+    QCOMPARE(saver.flag("2F"), QStringLiteral("true"));
+    QElapsedTimer t;
+    t.start();
+    x.destroyWindow(host);
+    QVERIFY(saver.finishes(2000));
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!saver.crashed());
+    QCOMPARE(saver.flag("2F"), QStringLiteral("false"));
+}
+
+void TestRunModes::refusedPreview_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("/p alone") << QStringList{"/p"};
+    QTest::newRow("/p abc") << QStringList{"/p", "abc"};
+    QTest::newRow("/p 2147483648") << QStringList{"/p", "2147483648"};
+    QTest::newRow("/p -5") << QStringList{"/p", "-5"};
+    QTest::newRow("/p 0") << QStringList{"/p", "0"};
+    QTest::newRow("/p closed window") << QStringList{"/p", "closed"};
+}
+
+void TestRunModes::refusedPreview()
+{
+    QFETCH(QStringList, args);
+    if (args.value(1) == "closed") {
+        const xcb_window_t w = x.createWindow(QRect(0, 0, 10, 10));
+        x.destroyWindow(w);
+        args[1] = QString::number(w);
+    }
+    Saver saver{QByteArray()};
+    QElapsedTimer t;
+    t.start();
+    saver.start(args);
+    QVERIFY(saver.finishes(5000));
+    QVERIFY(saver.exitCode() != 0);
+    QVERIFY(!saver.crashed());
+    const QList<QByteArray> lines = saver.errors().trimmed().split('\n');
+    QVERIFY2(lines.last().startsWith("Marivo: "), lines.last().constData());
+    QVERIFY(!QFile::exists(saver.iniPath()));
+}
+
+void TestRunModes::stopSignal_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("full-screen") << "/s"
+                                 << "1F";
+    QTest::newRow("preview") << "/p"
+                             << "2F";
+    QTest::newRow("settings") << ""
+                              << "3F";
+}
+
+void TestRunModes::stopSignal()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, flag);
+    Saver saver;
+    const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
+    QStringList args;
+    if (!mode.isEmpty())
+        args << mode;
+    if (mode == "/p")
+        args << QString::number(host);
+    saver.start(args);
+    QVERIFY(QTest::qWaitFor([&] { return saver.flag(flag) == "true"; }, 10000));
+    if (mode == "/p")
+        QVERIFY(QTest::qWaitFor([&] { return x.children(host).size() == 1; }, 10000));
+    else
+        QVERIFY(saver.window(x));
+    ::kill(pid_t(saver.process.processId()), SIGTERM);
+    QVERIFY(saver.finishes(2000));
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY(!saver.crashed());
+    for (const char* f : {"1F", "2F", "3F"})
+        QVERIFY2(saver.flag(f) != "true", f);
+    x.destroyWindow(host);
+}
+
+QTEST_MAIN(TestRunModes)
+#include "tst_runmodes.moc"
