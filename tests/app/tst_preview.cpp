@@ -1,0 +1,158 @@
+#include "app/Marivo2F.h"
+#include "app/QtQuitOnSignal.h"
+#include "tests/support/XDisplay.h"
+
+#include <QtTest>
+
+// The preview runs in a second process of this program (as the screensaver host would start
+// it), inside a host window that this process owns.
+namespace {
+
+int runPreview(int host, const QString& dir)
+{
+    QtSea::setSettingsDirectory(dir);
+    QtQuitOnSignal stopRequests;
+    Marivo2F preview(host, nullptr);
+    preview.show();
+    return QApplication::exec();
+}
+
+enum class Action { None, ResizeHost, DeleteRequest, FullScreenFlag, DialogFlag, PreviewFlag };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reactions_data();
+    void reactions();
+    void flagLeftTrueClosesAtFirstCheck_data();
+    void flagLeftTrueClosesAtFirstCheck();
+
+private:
+    XDisplay x;
+};
+
+void TestPreview::initTestCase()
+{
+    QVERIFY(x.ok());
+}
+
+void TestPreview::reactions_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nothing") << Action::None << false;
+    QTest::newRow("host resized") << Action::ResizeHost << false;
+    QTest::newRow("\"2F\" written") << Action::PreviewFlag << false;
+    QTest::newRow("delete request") << Action::DeleteRequest << true;
+    QTest::newRow("\"1F\" written") << Action::FullScreenFlag << true;
+    QTest::newRow("\"3F\" written") << Action::DialogFlag << true;
+}
+
+void TestPreview::reactions()
+{
+    QFETCH(Action, action);
+    QFETCH(bool, closes);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Marivo.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("SeaWave", 2);
+    }
+    const xcb_window_t host = x.createWindow(QRect(30, 40, 240, 180));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QCoreApplication::applicationFilePath(),
+                  {"--preview", QString::number(host), dir.path()});
+    quint32 child = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QVector<quint32> c = x.children(host);
+            child = c.isEmpty() ? 0 : c.first();
+            return child && x.isViewable(child);
+        },
+        10000));
+    QCOMPARE(x.geometry(child), QRect(0, 0, 240, 180));
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("2F").toBool(), true);
+
+    switch (action) {
+    case Action::None:
+        break;
+    case Action::ResizeHost:
+        x.resizeWindow(host, 400, 300);
+        break;
+    case Action::DeleteRequest:
+        x.sendProtocolMessage(child, "WM_DELETE_WINDOW");
+        break;
+    case Action::FullScreenFlag:
+    case Action::DialogFlag:
+    case Action::PreviewFlag: {
+        QSettings s(ini, QSettings::IniFormat);
+        const char* flag = action == Action::FullScreenFlag ? "1F"
+                           : action == Action::DialogFlag   ? "3F"
+                                                            : "2F";
+        s.setValue(flag, true);
+        break;
+    }
+    }
+
+    // A check runs every second; two of them have passed after 2.5 s.
+    const bool ended = preview.waitForFinished(2500);
+    QCOMPARE(ended, closes);
+    if (!closes) {
+        QCOMPARE(x.geometry(child), QRect(0, 0, 240, 180));
+        preview.terminate();
+        QVERIFY(preview.waitForFinished(5000));
+    }
+    QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(preview.exitCode(), 0);
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("2F").toBool(), false);
+    x.destroyWindow(host);
+}
+
+void TestPreview::flagLeftTrueClosesAtFirstCheck_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("1F") << "1F";
+    QTest::newRow("3F") << "3F";
+}
+
+void TestPreview::flagLeftTrueClosesAtFirstCheck()
+{
+    QFETCH(QString, flag);
+    QTemporaryDir dir;
+    {
+        QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
+        s.setValue("SeaWave", 2);
+        s.setValue(flag, true);
+    }
+    const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
+    QProcess preview;
+    QElapsedTimer t;
+    t.start();
+    preview.start(QCoreApplication::applicationFilePath(),
+                  {"--preview", QString::number(host), dir.path()});
+    QVERIFY(QTest::qWaitFor([&] { return !x.children(host).isEmpty(); }, 10000));
+    QVERIFY(preview.waitForFinished(5000));
+    // The first check comes a second after start; the preview is up for at least that long.
+    QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(preview.exitCode(), 0);
+    x.destroyWindow(host);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--preview") == 0)
+        return runPreview(QString(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
+    TestPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preview.moc"
