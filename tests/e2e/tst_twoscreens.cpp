@@ -1,0 +1,129 @@
+#include "tests/support/XDisplay.h"
+
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// Two screens side by side: one wide X screen split into two monitors that this process
+// declares (the server keeps a client's monitors only while it stays connected), read by the
+// program through the Xinerama view.
+namespace {
+
+const QRect leftScreen(0, 0, 1920, 1080);
+const QRect rightScreen(1920, 0, 1280, 1024);
+
+// Declares the two monitors on this client's own connection, which must stay open.
+bool declareMonitors(Display* d)
+{
+    const Window root = DefaultRootWindow(d);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
+    if (!resources || resources->noutput < 1)
+        return false;
+    // The first monitor takes over the screen's output, which removes the automatic one.
+    XRRMonitorInfo* first = XRRAllocateMonitor(d, 1);
+    first->name = XInternAtom(d, "LEFT", False);
+    first->primary = True;
+    first->outputs[0] = resources->outputs[0];
+    XRRMonitorInfo* second = XRRAllocateMonitor(d, 0);
+    second->name = XInternAtom(d, "RIGHT", False);
+    const QRect* geometry[] = {&leftScreen, &rightScreen};
+    XRRMonitorInfo* monitors[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        monitors[i]->x = geometry[i]->x();
+        monitors[i]->y = geometry[i]->y();
+        monitors[i]->width = geometry[i]->width();
+        monitors[i]->height = geometry[i]->height();
+        monitors[i]->mwidth = geometry[i]->width() / 4;
+        monitors[i]->mheight = geometry[i]->height() / 4;
+        XRRSetMonitor(d, root, monitors[i]);
+        XRRFreeMonitors(monitors[i]);
+    }
+    XRRFreeScreenResources(resources);
+    XSync(d, False);
+    int count = 0;
+    XRRFreeMonitors(XRRGetMonitors(d, root, False, &count));
+    return count == 2;
+}
+
+} // namespace
+
+class TestTwoScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void oneWindowPerScreen_data();
+    void oneWindowPerScreen();
+
+private:
+    XDisplay x;
+    Display* display = nullptr;
+};
+
+void TestTwoScreens::initTestCase()
+{
+    QVERIFY(x.ok());
+    QCOMPARE(x.geometry(x.root()).size(), QSize(3200, 1080));
+    display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    QVERIFY(declareMonitors(display));
+}
+
+void TestTwoScreens::cleanupTestCase()
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+void TestTwoScreens::oneWindowPerScreen_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::newRow("input over the first") << QPoint(500, 500);
+    QTest::newRow("input over the second") << QPoint(2500, 500);
+}
+
+void TestTwoScreens::oneWindowPerScreen()
+{
+    QFETCH(QPoint, pointer);
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("Marivo");
+    QVERIFY(QFile::copy(MARIVO_EXECUTABLE, exe));
+    const QString ini = dir.filePath("Marivo.ini");
+    QSettings(ini, QSettings::IniFormat).setValue("SeaWave", 2);
+
+    QProcess saver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_XCB_NO_XRANDR", "1");
+    saver.setProcessEnvironment(env);
+    saver.start(exe, {"/s"});
+    QVector<QRect> covered;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            covered.clear();
+            for (quint32 w : x.windowsOf(saver.processId()))
+                covered << x.geometry(w);
+            return covered.size() == 2;
+        },
+        15000));
+    std::sort(covered.begin(), covered.end(),
+              [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    QCOMPARE(covered, (QVector<QRect>{leftScreen, rightScreen}));
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("1F").toBool(), true);
+
+    QProcess::execute("xdotool",
+                      {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+    QProcess::execute("xdotool", {"key", "shift"});
+    QVERIFY(saver.waitForFinished(10000));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("1F").toBool(), false);
+}
+
+QTEST_MAIN(TestTwoScreens)
+#include "tst_twoscreens.moc"
