@@ -1,0 +1,679 @@
+#include "render/QtSea.h"
+#include "settings/Marivo3F.h"
+#include "settings/QtColorButton.h"
+#include "tests/objects/objectview.h"
+#include "tests/settings/colordialoganswer.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << message;
+    previousHandler(type, context, message);
+}
+
+// Sound is not the point of most cases; without it no audio output is tried.
+const QByteArray quiet = "[General]\nSound=false\n";
+// Every setting given, with the colours and several switches away from their defaults.
+const QByteArray mixed = "[General]\nBalloon=true\nBalloonColor=#102030\nBalloonTexture=false\n"
+                         "Rain=false\nRainColor=#405060\nRainDrop=20000\nSeaColor=#708090\n"
+                         "SeaFog=false\nSeaTextured=true\nSeaWave=10\nSeaWired=true\n"
+                         "Tornado=false\nTornadoColor=#a0b0c0\nTornadoDrop=20000\nFlow=false\n"
+                         "Sound=false\n";
+
+// Each settings key and the control that edits it: a check box or label by its text, or the
+// colour button or slider in the same row of the grid as that text.
+const QVector<QPair<QString, QString>> keyControls = {{"Balloon", "Balloon"},
+                                                      {"BalloonColor", "Balloon colour"},
+                                                      {"BalloonTexture", "Texture"},
+                                                      {"Rain", "Rain"},
+                                                      {"RainColor", "Rain colour"},
+                                                      {"RainDrop", "Rain slider"},
+                                                      {"SeaColor", "Sea waves: colour"},
+                                                      {"SeaFog", "Foggy"},
+                                                      {"SeaTextured", "Textured"},
+                                                      {"SeaWave", "Sea waves: slider"},
+                                                      {"SeaWired", "Wired"},
+                                                      {"Tornado", "Tornado"},
+                                                      {"TornadoColor", "Tornado colour"},
+                                                      {"TornadoDrop", "Tornado slider"},
+                                                      {"Flow", "Flow"},
+                                                      {"Sound", "Sound"}};
+
+QString text(bool on)
+{
+    return on ? "1" : "0";
+}
+
+QString text(const QColor& color)
+{
+    return color.isValid() ? color.name() : QStringLiteral("invalid");
+}
+
+// The preview's value for a settings key, as text.
+QString previewValue(const QtSea& s, const QString& key)
+{
+    static const QHash<QString, std::function<QString(const QtSea&)>> getters = {
+        {"Balloon", [](const QtSea& p) { return text(p.isBalloon()); }},
+        {"BalloonColor", [](const QtSea& p) { return text(p.balloonColor()); }},
+        {"BalloonTexture", [](const QtSea& p) { return text(p.isBalloonTexture()); }},
+        {"Rain", [](const QtSea& p) { return text(p.isRain()); }},
+        {"RainColor", [](const QtSea& p) { return text(p.rainColor()); }},
+        {"RainDrop", [](const QtSea& p) { return QString::number(p.rainDrop()); }},
+        {"SeaColor", [](const QtSea& p) { return text(p.seaColor()); }},
+        {"SeaFog", [](const QtSea& p) { return text(p.isSeaFog()); }},
+        {"SeaTextured", [](const QtSea& p) { return text(p.isSeaTextured()); }},
+        {"SeaWave", [](const QtSea& p) { return QString::number(p.seaWave()); }},
+        {"SeaWired", [](const QtSea& p) { return text(p.isSeaWired()); }},
+        {"Tornado", [](const QtSea& p) { return text(p.isTornado()); }},
+        {"TornadoColor", [](const QtSea& p) { return text(p.tornadoColor()); }},
+        {"TornadoDrop", [](const QtSea& p) { return QString::number(p.tornadoDrop()); }},
+        {"Flow", [](const QtSea& p) { return text(p.isSeaFlow()); }},
+        {"Sound", [](const QtSea& p) { return text(p.isSound()); }}};
+    return getters.value(key)(s);
+}
+
+int keyIndex(const QString& key)
+{
+    for (int i = 0; i < keyControls.size(); ++i) {
+        if (keyControls[i].first == key)
+            return i;
+    }
+    return -1;
+}
+
+QStringList previewState(const QtSea& s)
+{
+    QStringList values;
+    for (const auto& kc : keyControls)
+        values << previewValue(s, kc.first);
+    return values;
+}
+
+// The file's value for a settings key, as text in the form previewValue gives.
+QString fileValue(const QSettings& file, const QString& key)
+{
+    const QVariant v = file.value(key);
+    if (key.endsWith("Color"))
+        return text(v.value<QColor>());
+    if (key.endsWith("Drop") || key == "SeaWave")
+        return QString::number(v.toInt());
+    return text(v.toBool());
+}
+
+QtSea* previewOf(const QDialog& d)
+{
+    return d.findChild<QtSea*>();
+}
+
+QGridLayout* settingsGrid(const QDialog& d)
+{
+    for (auto* box : d.findChildren<QGroupBox*>()) {
+        if (!box->findChildren<QCheckBox*>().isEmpty())
+            return qobject_cast<QGridLayout*>(box->layout());
+    }
+    return nullptr;
+}
+
+int rowOf(QGridLayout* grid, int index)
+{
+    int row, column, rows, columns;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    return row;
+}
+
+// A check box or label of the settings grid by its text, or "<text> colour" and
+// "<text> slider" for the colour button and slider in that text's row.
+QWidget* control(const QDialog& d, const QString& id)
+{
+    QGridLayout* grid = settingsGrid(d);
+    if (!grid)
+        return nullptr;
+    QString anchorText = id;
+    const bool colour = id.endsWith(" colour");
+    const bool slider = id.endsWith(" slider");
+    if (colour || slider)
+        anchorText.chop(7);
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget* w = grid->itemAt(i)->widget();
+        const auto* box = qobject_cast<QCheckBox*>(w);
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (!(box && box->text() == anchorText) && !(label && label->text() == anchorText))
+            continue;
+        if (!colour && !slider)
+            return w;
+        const int anchorRow = rowOf(grid, i);
+        for (int j = 0; j < grid->count(); ++j) {
+            QWidget* mate = grid->itemAt(j)->widget();
+            if (rowOf(grid, j) != anchorRow)
+                continue;
+            if ((colour && qobject_cast<QtColorButton*>(mate)) ||
+                (slider && qobject_cast<QSlider*>(mate)))
+                return mate;
+        }
+    }
+    return nullptr;
+}
+
+QString controlValue(QWidget* w)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(w))
+        return text(box->isChecked());
+    if (auto* slider = qobject_cast<QSlider*>(w))
+        return QString::number(slider->value());
+    if (auto* button = qobject_cast<QtColorButton*>(w))
+        return text(button->color());
+    return QStringLiteral("missing");
+}
+
+QStringList controlValues(const QDialog& d)
+{
+    QStringList values;
+    for (const auto& kc : keyControls)
+        values << controlValue(control(d, kc.second));
+    return values;
+}
+
+// Clicks a check box on its indicator, where a user would.
+void clickCheckBox(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+// What a window manager sends when the user closes a window by its title bar.
+bool sendCloseRequest(const QWidget& window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [c](const char* name) {
+        const auto cookie = xcb_intern_atom(c, 0, std::strlen(name), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked, so that the server has delivered the event before this connection goes away.
+    const auto cookie = xcb_send_event_checked(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(c, cookie);
+    const bool delivered = !error;
+    std::free(error);
+    xcb_disconnect(c);
+    return delivered;
+}
+
+// A settings file of its own and the dialog on it.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString ini() const { return dir.filePath(QStringLiteral("Marivo.ini")); }
+    void write(const QByteArray& content) const
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::unique_ptr<Marivo3F> dialog() const
+    {
+        QtSea::setSettingsDirectory(dir.path());
+        return std::make_unique<Marivo3F>();
+    }
+    std::unique_ptr<QtSea> scene() const
+    {
+        QtSea::setSettingsDirectory(dir.path());
+        return std::make_unique<QtSea>();
+    }
+};
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void controlsSitInTheirCells_data();
+    void controlsSitInTheirCells();
+    void sliderScales_data();
+    void sliderScales();
+    void controlsStartFromPreview_data();
+    void controlsStartFromPreview();
+    void controlChangesPreview_data();
+    void controlChangesPreview();
+    void okSavesEverySetting_data();
+    void okSavesEverySetting();
+    void closingWithoutOkWritesNothing_data();
+    void closingWithoutOkWritesNothing();
+    void runFlagFollowsDialogLife();
+    void sizesAt96Dpi();
+    void buttons();
+    void balloonColourShowsInNextFrame();
+};
+
+void TestSettingsDialog::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(recordWarnings);
+}
+
+void TestSettingsDialog::init()
+{
+    warnings.clear();
+}
+
+void TestSettingsDialog::controlsSitInTheirCells_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QRect>("cell"); // column, row, columns, rows
+    QTest::newRow("label") << "Sea waves:" << QRect(0, 0, 1, 1);
+    QTest::newRow("sea colour") << "Sea waves: colour" << QRect(1, 0, 1, 1);
+    QTest::newRow("sea waves") << "Sea waves: slider" << QRect(2, 0, 3, 1);
+    QTest::newRow("Wired") << "Wired" << QRect(1, 2, 1, 1);
+    QTest::newRow("Textured") << "Textured" << QRect(2, 2, 1, 1);
+    QTest::newRow("Foggy") << "Foggy" << QRect(3, 2, 1, 1);
+    QTest::newRow("Flow") << "Flow" << QRect(4, 2, 1, 1);
+    QTest::newRow("Balloon") << "Balloon" << QRect(0, 3, 1, 1);
+    QTest::newRow("balloon colour") << "Balloon colour" << QRect(1, 3, 1, 1);
+    QTest::newRow("Texture") << "Texture" << QRect(2, 3, 1, 1);
+    QTest::newRow("Rain") << "Rain" << QRect(0, 4, 1, 1);
+    QTest::newRow("rain colour") << "Rain colour" << QRect(1, 4, 1, 1);
+    QTest::newRow("rain drops") << "Rain slider" << QRect(2, 4, 3, 1);
+    QTest::newRow("Tornado") << "Tornado" << QRect(0, 5, 1, 1);
+    QTest::newRow("tornado colour") << "Tornado colour" << QRect(1, 5, 1, 1);
+    QTest::newRow("tornado particles") << "Tornado slider" << QRect(2, 5, 3, 1);
+    QTest::newRow("Sound") << "Sound" << QRect(0, 6, 1, 1);
+}
+
+void TestSettingsDialog::controlsSitInTheirCells()
+{
+    QFETCH(QString, id);
+    QFETCH(QRect, cell);
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.dialog();
+    QGridLayout* grid = settingsGrid(*d);
+    QVERIFY(grid);
+    // Nothing but the seventeen controls, and nothing in row 1.
+    QCOMPARE(grid->count(), 17);
+    QWidget* w = control(*d, id);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget(), grid->parentWidget());
+    int row, column, rows, columns;
+    grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+    QCOMPARE(QRect(column, row, columns, rows), cell);
+}
+
+void TestSettingsDialog::sliderScales_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("pageStep");
+    QTest::addColumn<int>("tickInterval");
+    QTest::newRow("sea waves") << "Sea waves: slider" << 2 << 100 << 10 << 10;
+    QTest::newRow("rain drops") << "Rain slider" << 1000 << 100000 << 10000 << 10000;
+    QTest::newRow("tornado particles") << "Tornado slider" << 1000 << 100000 << 10000 << 10000;
+}
+
+void TestSettingsDialog::sliderScales()
+{
+    QFETCH(QString, id);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, pageStep);
+    QFETCH(int, tickInterval);
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.dialog();
+    auto* slider = qobject_cast<QSlider*>(control(*d, id));
+    QVERIFY(slider);
+    QCOMPARE(slider->orientation(), Qt::Horizontal);
+    QCOMPARE(slider->minimum(), minimum);
+    QCOMPARE(slider->maximum(), maximum);
+    QCOMPARE(slider->singleStep(), 1);
+    QCOMPARE(slider->pageStep(), pageStep);
+    QCOMPARE(slider->tickInterval(), tickInterval);
+    QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
+}
+
+// Values in the order of keyControls.
+void TestSettingsDialog::controlsStartFromPreview_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("controls");
+    QTest::newRow("no file: defaults")
+        << QByteArray()
+        << QStringList{"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
+                       "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
+    QTest::newRow("every setting changed")
+        << QByteArray("[General]\nBalloon=false\nBalloonColor=#102030\nBalloonTexture=false\n"
+                      "Rain=false\nRainColor=#405060\nRainDrop=1000\nSeaColor=#708090\n"
+                      "SeaFog=false\nSeaTextured=false\nSeaWave=2\nSeaWired=true\n"
+                      "Tornado=false\nTornadoColor=#a0b0c0\nTornadoDrop=100000\nFlow=false\n"
+                      "Sound=false\n")
+        << QStringList{"0", "#102030", "0", "0", "#405060", "1000",   "#708090", "0",
+                       "0", "2",       "1", "0", "#a0b0c0", "100000", "0",       "0"};
+    const QStringList sparse = {"0", "invalid", "0", "0", "invalid", "?", "invalid", "0",
+                                "0", "?",       "0", "0", "invalid", "?", "0",       "0"};
+    QStringList above = sparse;
+    above[5] = "100000";
+    above[9] = "100";
+    above[13] = "100000";
+    QTest::newRow("counts above the sliders")
+        << QByteArray("[General]\nSeaWave=500\nRainDrop=200000\nTornadoDrop=100001\n") << above;
+    QStringList below = sparse;
+    below[5] = "1000";
+    below[9] = "2";
+    below[13] = "1000";
+    QTest::newRow("counts below the sliders")
+        << QByteArray("[General]\nSeaWave=1\nRainDrop=5\nTornadoDrop=0\n") << below;
+}
+
+void TestSettingsDialog::controlsStartFromPreview()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, controls);
+    Fixture f;
+    if (!file.isEmpty())
+        f.write(file);
+    // The same file read by a scene of its own: building the dialog must not change the preview.
+    const QStringList loaded = previewState(*f.scene());
+    const auto d = f.dialog();
+    QCOMPARE(controlValues(*d), controls);
+    QCOMPARE(previewState(*previewOf(*d)), loaded);
+}
+
+void TestSettingsDialog::controlChangesPreview_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("sliderKey");
+    QTest::addColumn<QString>("expected");
+    for (const char* key : {"Balloon", "BalloonTexture", "Rain", "SeaFog", "SeaTextured",
+                            "SeaWired", "Tornado", "Flow", "Sound"})
+        QTest::newRow(key) << QString(key) << 0 << QString("the other state");
+    QTest::newRow("SeaWave") << "SeaWave" << int(Qt::Key_End) << "100";
+    QTest::newRow("RainDrop") << "RainDrop" << int(Qt::Key_Home) << "1000";
+    QTest::newRow("TornadoDrop") << "TornadoDrop" << int(Qt::Key_PageUp) << "30000";
+    QTest::newRow("BalloonColor") << "BalloonColor" << 0 << "#ff8000";
+    QTest::newRow("RainColor") << "RainColor" << 0 << "#00ff80";
+    QTest::newRow("SeaColor") << "SeaColor" << 0 << "#8000ff";
+    QTest::newRow("TornadoColor") << "TornadoColor" << 0 << "#123456";
+}
+
+// The control of one key is worked as a user would; that key alone changes in the preview.
+void TestSettingsDialog::controlChangesPreview()
+{
+    QFETCH(QString, key);
+    QFETCH(int, sliderKey);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.write(mixed);
+    const auto d = f.dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QtSea* preview = previewOf(*d);
+    QStringList want = previewState(*preview);
+    const int index = keyIndex(key);
+    QWidget* w = control(*d, keyControls.at(index).second);
+    QVERIFY(w);
+
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        expected = want[index] == "1" ? "0" : "1";
+        clickCheckBox(box);
+    } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+        QTest::keyClick(slider, Qt::Key(sliderKey));
+    } else if (auto* button = qobject_cast<QtColorButton*>(w)) {
+        ColorDialogAnswer user(true, QColor(expected));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(user.opened, 1);
+    }
+    want[index] = expected;
+    QCOMPARE(previewState(*preview), want);
+}
+
+void TestSettingsDialog::okSavesEverySetting_data()
+{
+    QTest::addColumn<bool>("moveSlider");
+    QTest::addColumn<int>("savedWaves");
+    QTest::newRow("nothing touched") << false << 500;
+    QTest::newRow("wave slider moved") << true << 2;
+}
+
+// The file holds only a few keys and an out-of-range wave count; OK writes all sixteen from the
+// preview, which keeps the stored count until the slider moves.
+void TestSettingsDialog::okSavesEverySetting()
+{
+    QFETCH(bool, moveSlider);
+    QFETCH(int, savedWaves);
+    Fixture f;
+    f.write("[General]\nSeaWave=500\nRainDrop=5\nTornado=true\nSound=false\n");
+    const auto d = f.dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    if (moveSlider)
+        QTest::keyClick(control(*d, "Sea waves: slider"), Qt::Key_Home);
+    auto* buttons = d->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+
+    const QSettings file(f.ini(), QSettings::IniFormat);
+    QCOMPARE(file.allKeys().size(), 17);
+    const QtSea& preview = *previewOf(*d);
+    for (const auto& kc : keyControls)
+        QCOMPARE(fileValue(file, kc.first) + " " + kc.first,
+                 previewValue(preview, kc.first) + " " + kc.first);
+    QCOMPARE(file.value("SeaWave").toInt(), savedWaves);
+    QCOMPARE(file.value("RainDrop").toInt(), 5);
+    QCOMPARE(file.value("Tornado").toBool(), true);
+}
+
+void TestSettingsDialog::closingWithoutOkWritesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window manager close") << "close";
+}
+
+void TestSettingsDialog::closingWithoutOkWritesNothing()
+{
+    QFETCH(QString, how);
+    if (how == "close" && QGuiApplication::platformName() != "xcb")
+        QSKIP("a close request from outside needs the X server");
+    Fixture f;
+    f.write(mixed);
+    const auto d = f.dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    clickCheckBox(qobject_cast<QCheckBox*>(control(*d, "Wired")));
+    QTest::keyClick(control(*d, "Sea waves: slider"), Qt::Key_End);
+    QCOMPARE(previewOf(*d)->seaWave(), 100);
+    const QByteArray before = f.bytes();
+
+    if (how == "cancel")
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+    else
+        QVERIFY(sendCloseRequest(*d));
+    QTRY_VERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QCOMPARE(f.bytes(), before);
+    QCOMPARE(QSettings(f.ini(), QSettings::IniFormat).value("SeaWave").toInt(), 10);
+}
+
+void TestSettingsDialog::runFlagFollowsDialogLife()
+{
+    Fixture f;
+    f.write(quiet);
+    auto flag = [&] { return QSettings(f.ini(), QSettings::IniFormat).value("3F"); };
+    auto d = f.dialog();
+    QCOMPARE(flag(), QVariant(true));
+    QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(flag().toBool(), true);
+    d.reset();
+    QCOMPARE(flag(), QVariant(false));
+}
+
+void TestSettingsDialog::sizesAt96Dpi()
+{
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.dialog();
+    QCOMPARE(d->logicalDpiY(), 96);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QCOMPARE(d->windowTitle(), QString("Settings"));
+    QCOMPARE(d->minimumSize(), d->size());
+    QCOMPARE(d->maximumSize(), d->size());
+
+    QtSea* preview = previewOf(*d);
+    QCOMPARE(preview->height(), 211);
+    auto* about = qobject_cast<QGridLayout*>(preview->layout());
+    QVERIFY(about);
+    QCOMPARE(about->count(), 5);
+    const int pixelSizes[] = {24, 19, 13, 13, 13};
+    for (int row = 0; row < 5; ++row) {
+        auto* label = qobject_cast<QLabel*>(about->itemAtPosition(row, 0)->widget());
+        QVERIFY(label);
+        QCOMPARE(label->parentWidget(), preview);
+        QCOMPARE(label->font().pixelSize(), pixelSizes[row]);
+        QCOMPARE(label->font().bold(), row == 0);
+        QCOMPARE(label->font().family() == "Times new roman", row < 2);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(!label->autoFillBackground());
+        QVERIFY(!label->text().isEmpty());
+        QVERIFY(!label->text().contains('@'));
+        // Whole, inside the preview and centred in it.
+        QVERIFY(preview->rect().contains(label->geometry()));
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->height() >= label->sizeHint().height());
+        QVERIFY(qAbs(label->geometry().center().x() - preview->rect().center().x()) <= 1);
+    }
+    QCOMPARE(qobject_cast<QLabel*>(about->itemAtPosition(0, 0)->widget())->text(),
+             QString("Marivo"));
+    auto* research = qobject_cast<QLabel*>(about->itemAtPosition(3, 0)->widget());
+    QCOMPARE(research->text().count('\n'), 1);
+    QCOMPARE(research->alignment(), Qt::AlignCenter);
+
+    // The dialog was sized before the about panel existed: a fifth wider than its layout
+    // needed without it, and exactly as high.
+    for (auto* label : preview->findChildren<QLabel*>())
+        label->hide();
+    QTRY_COMPARE(d->width(), d->sizeHint().width() * 12 / 10);
+    QCOMPARE(d->height(), d->sizeHint().height());
+}
+
+void TestSettingsDialog::buttons()
+{
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.dialog();
+    auto* box = d->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->buttons().size(), 2);
+    auto image = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+    QStyle* style = QApplication::style();
+    QCOMPARE(image(box->button(QDialogButtonBox::Ok)->icon()),
+             image(style->standardIcon(QStyle::SP_DialogOkButton)));
+    QCOMPARE(image(box->button(QDialogButtonBox::Cancel)->icon()),
+             image(style->standardIcon(QStyle::SP_DialogCancelButton)));
+}
+
+// The balloon's colour changes between frames, when the preview's context need not be current;
+// its texture must follow in the next frame without any GL complaint.
+void TestSettingsDialog::balloonColourShowsInNextFrame()
+{
+    Fixture f;
+    // The sphere's material is the colour the sea left behind; a white sea keeps the balloon's
+    // own colour and is neither red nor green itself.
+    f.write("[General]\nBalloon=true\nBalloonColor=#ff0000\nBalloonTexture=false\n"
+            "SeaColor=#ffffff\nSeaWave=2\nSound=false\n");
+    const auto d = f.dialog();
+    QtSea* preview = previewOf(*d);
+    int frames = 0;
+    QImage last;
+    connect(preview, &QtWidgetGL::drawEvent, this, [&] {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        QImage image(viewport[2], viewport[3], QImage::Format_RGBA8888);
+        glReadPixels(0, 0, viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        last = image.mirrored();
+        ++frames;
+    });
+    auto spot = [&](ObjectFrames::Channel channel) {
+        return ObjectFrames::findSpot(last, channel).count;
+    };
+    d->show();
+    // The balloon flies a circle that takes it partly out of view; wait until it is well in it.
+    QTRY_VERIFY_WITH_TIMEOUT(spot(ObjectFrames::Red) > 100, 30000);
+    QCOMPARE(spot(ObjectFrames::Green), 0);
+
+    // Between frames no context need be current: the worst case for a texture change.
+    preview->doneCurrent();
+    // As the colour button announces an accepted colour dialog.
+    emit qobject_cast<QtColorButton*>(control(*d, "Balloon colour"))->colorChange(Qt::green);
+    QCOMPARE(preview->balloonColor(), QColor(Qt::green));
+    const int seen = frames;
+    QTRY_VERIFY(frames > seen);
+    QVERIFY(spot(ObjectFrames::Green) > 50);
+    QCOMPARE(spot(ObjectFrames::Red), 0);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Marivo");
+    TestSettingsDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsdialog.moc"
