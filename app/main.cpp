@@ -1,7 +1,9 @@
 #include "app/Marivo1F.h"
 #include "app/Marivo2F.h"
+#include "app/QtHackSea.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
+#include "render/GlDriverPin.h"
 #include "settings/Marivo3F.h"
 
 #include <QApplication>
@@ -47,6 +49,42 @@ int runPreview(QApplication& app, const QStringList& args)
     return app.exec();
 }
 
+// An X window id as screensaver daemons write it: hexadecimal after "0x", decimal otherwise;
+// 0 when the text is no such number.
+long long windowId(const QString& text)
+{
+    bool ok = false;
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qulonglong id = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+    return ok && id <= 0xFFFFFFFFULL ? static_cast<long long>(id) : 0;
+}
+
+// --window-id ID draws into the window ID; --root into the window the daemon names in
+// XSCREENSAVER_WINDOW, or into the root window when it names none.
+int runHack(QApplication& app, const QStringList& args)
+{
+    QString text;
+    long long window = 0;
+    if (args.at(1) == QLatin1String("--window-id")) {
+        if (args.size() < 3) {
+            std::fprintf(stderr, "Marivo: --window-id needs the id of the window to draw into\n");
+            return 2;
+        }
+        text = args.at(2);
+        window = windowId(text);
+    } else {
+        text = qEnvironmentVariable("XSCREENSAVER_WINDOW");
+        window = text.isEmpty() ? Platform::rootWindow() : windowId(text);
+    }
+    if (!Platform::windowExists(window)) {
+        std::fprintf(stderr, "Marivo: no window \"%s\" to draw into\n", qPrintable(text));
+        return 2;
+    }
+    QtHackSea hack(window);
+    hack.show();
+    return app.exec();
+}
+
 int runSettings(QApplication& app)
 {
     Marivo3F dialog(nullptr);
@@ -58,10 +96,14 @@ int runSettings(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    pinGlDriverForLeakReports();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     QtQuitOnSignal stopRequests;
     const QStringList args = QCoreApplication::arguments();
+    // The daemon's options are spelt exactly; the other switches ignore case.
+    if (args.value(1) == QLatin1String("--root") || args.value(1) == QLatin1String("--window-id"))
+        return runHack(app, args);
     const QString mode = args.size() < 2 ? QString() : args.at(1).toLower();
     if (mode == QLatin1String("/s"))
         return runFullScreen(app);

@@ -28,6 +28,31 @@ bool embed(unsigned long long child, long long host);
 // The inner area of the host in its own coordinates; all zero when it does not exist.
 Rect clientRect(long long host);
 
+// The window that covers the whole default screen: the root window on X11, the desktop window
+// on Windows.
+long long rootWindow();
+
+// What happened to a watched window since the last look.
+struct WindowNews
+{
+    bool resized = false;
+    bool gone = false;
+    int width = 0; // the latest size, when resized
+    int height = 0;
+};
+
+// A watch on a foreign window's size and existence; made by watchWindow, ended by endWatch.
+struct Watch;
+
+// Starts watching host; null where the system offers no such watch (Windows) or host does not
+// exist.
+Watch* watchWindow(long long host);
+// A descriptor that turns readable when news may have arrived, for the caller's event loop.
+int watchDescriptor(const Watch* watch);
+// Everything that arrived since the last call. A watch whose connection broke reports gone.
+WindowNews readWatch(Watch* watch);
+void endWatch(Watch* watch);
+
 // The rule for native events reaching our windows: true when the event asks us to close
 // (system command or window destruction on Windows; our window destroyed or the window
 // manager's delete request on X11). eventType is the name Qt gives to message's type.

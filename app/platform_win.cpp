@@ -33,9 +33,13 @@ bool windowExists(long long handle)
     return handle != 0 && IsWindow(toWindow(handle)) != FALSE;
 }
 
+// A new parent keeps the child's old coordinates: put it in the host's top-left corner.
 bool embed(unsigned long long child, long long host)
 {
-    return SetParent(toWindow(child), toWindow(host)) != nullptr;
+    if (SetParent(toWindow(child), toWindow(host)) == nullptr)
+        return false;
+    SetWindowPos(toWindow(child), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 Rect clientRect(long long host)
@@ -49,6 +53,36 @@ Rect clientRect(long long host)
     r.right = client.right;
     r.bottom = client.bottom;
     return r;
+}
+
+long long rootWindow()
+{
+    return static_cast<long long>(reinterpret_cast<intptr_t>(GetDesktopWindow()));
+}
+
+// The screensaver daemons that size a window they lend us are an X11 thing; here a window
+// destroyed under us still arrives as WM_DESTROY.
+Watch* watchWindow(long long host)
+{
+    static_cast<void>(host);
+    return nullptr;
+}
+
+int watchDescriptor(const Watch* watch)
+{
+    static_cast<void>(watch);
+    return -1;
+}
+
+WindowNews readWatch(Watch* watch)
+{
+    static_cast<void>(watch);
+    return WindowNews();
+}
+
+void endWatch(Watch* watch)
+{
+    static_cast<void>(watch);
 }
 
 bool closesOnNativeMessage(const char* eventType, void* message)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 // Every call opens its own short-lived connection to the display named by DISPLAY: the
 // calls are rare (start-up and closing) and this keeps the file independent of the
@@ -73,6 +74,13 @@ const DeleteAtoms& deleteAtoms()
 
 } // namespace
 
+// A connection of its own, so that the host's events reach us without the toolkit.
+struct Platform::Watch
+{
+    Connection connection;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
+
 namespace Platform {
 
 void setScreenSaverRunning(bool running)
@@ -117,6 +125,72 @@ Rect clientRect(long long host)
         r.bottom = g->height;
     }
     return r;
+}
+
+long long rootWindow()
+{
+    int screen = 0;
+    Connection c(xcb_connect(nullptr, &screen));
+    if (xcb_connection_has_error(c.get()))
+        return 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    for (; it.rem > 0 && screen > 0; --screen)
+        xcb_screen_next(&it);
+    return it.rem > 0 ? it.data->root : 0;
+}
+
+Watch* watchWindow(long long host)
+{
+    if (!isWindowId(host))
+        return nullptr;
+    Connection c = connect();
+    if (!c)
+        return nullptr;
+    // Structure events are the only ones any number of clients may select on a window.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(
+        c.get(), static_cast<xcb_window_t>(host), XCB_CW_EVENT_MASK, &mask);
+    xcb_generic_error_t* error = xcb_request_check(c.get(), cookie);
+    std::free(error);
+    if (error)
+        return nullptr;
+    return new Watch{std::move(c), static_cast<xcb_window_t>(host)};
+}
+
+int watchDescriptor(const Watch* watch)
+{
+    return watch ? xcb_get_file_descriptor(watch->connection.get()) : -1;
+}
+
+WindowNews readWatch(Watch* watch)
+{
+    WindowNews news;
+    if (!watch)
+        return news;
+    xcb_connection_t* c = watch->connection.get();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        const int type = event->response_type & ~0x80;
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (e->window == watch->window) {
+                news.resized = true;
+                news.width = e->width;
+                news.height = e->height;
+            }
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            news.gone = news.gone || e->window == watch->window;
+        }
+        std::free(event);
+    }
+    // A dead connection would keep its descriptor readable for ever.
+    news.gone = news.gone || xcb_connection_has_error(c) != 0;
+    return news;
+}
+
+void endWatch(Watch* watch)
+{
+    delete watch;
 }
 
 bool closesOnNativeMessage(const char* eventType, void* message)

@@ -7,12 +7,15 @@
 #include "sea/CSeaGL.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMediaContent>
 #include <QMediaPlayer>
 #include <QOpenGLContext>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSurface>
+#include <QTemporaryFile>
 #include <QTime>
 #include <QUrl>
 
@@ -25,6 +28,30 @@ namespace {
 QString& settingsDirectory()
 {
     static QString directory;
+    return directory;
+}
+
+// Whether this process may create files in the folder. Trying it is the only answer that also
+// holds for access lists and read-only mounts.
+bool isWritableFolder(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/Marivo-XXXXXX.tmp"));
+    return probe.open();
+}
+
+// The executable's folder when this process may write there, otherwise the user's
+// configuration folder, so that a system-wide installation still keeps settings and run flags.
+// Chosen once: every window of the process must use the same file.
+const QString& processSettingsDirectory()
+{
+    static const QString directory = [] {
+        const QString beside = QCoreApplication::applicationDirPath();
+        if (isWritableFolder(beside))
+            return beside;
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QDir().mkpath(user);
+        return user;
+    }();
     return directory;
 }
 
@@ -42,8 +69,8 @@ QColor colorFrom(const QVariant& value)
 
 QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
 {
-    const QString directory = settingsDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                            : settingsDirectory();
+    const QString directory =
+        settingsDirectory().isEmpty() ? processSettingsDirectory() : settingsDirectory();
     iniPath = directory + QStringLiteral("/Marivo.ini");
 
     const QTime now = QTime::currentTime();

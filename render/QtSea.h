@@ -15,7 +15,8 @@ class QMediaPlayer;
 
 // The scene widget every run mode shows: owns the sea, the balloon, the rain, the tornado,
 // their trigonometric tables and the background sound, and keeps them in the settings file
-// "Marivo.ini" beside the executable.
+// "Marivo.ini": beside the executable when the process may write there, otherwise in the user's
+// configuration folder.
 class QtSea : public QtWidgetGL
 {
     Q_OBJECT
@@ -69,8 +70,8 @@ public:
     CSeaGL* sea() const { return seaGL; }
     CTornadoGL* tornado() const { return tornadoGL; }
 
-    // Folder that holds the settings file for scenes built from now on; empty means the
-    // executable's folder. Lets tests give every case a file of its own.
+    // Folder that holds the settings file for scenes built from now on; empty means the folder
+    // the process chose at its first scene. Lets tests give every case a file of its own.
     static void setSettingsDirectory(const QString& directory);
 
 protected:

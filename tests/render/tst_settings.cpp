@@ -2,9 +2,22 @@
 
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Hands a path to the unprivileged user of settingsLocation, who may then write there, or
+// leaves it to root and opens it for reading and running only.
+bool giveAway(const QString& path, bool writable)
+{
+    const uid_t owner = writable ? 65534 : 0;
+    return ::chown(QFile::encodeName(path).constData(), owner, owner) == 0 &&
+           ::chmod(QFile::encodeName(path).constData(), writable ? 0700 : 0555) == 0;
+}
 
 // The scene and the settings file it reads, in a folder of its own.
 struct Fixture
@@ -58,7 +71,8 @@ private slots:
     void noFileWritesNothingUntilFirstFlag();
     void roundTrip();
     void deletedFileIsRecreatedFromScene();
-    void unwritableFolder();
+    void settingsLocation_data();
+    void settingsLocation();
     void runFlags();
     void concurrentWriters();
 };
@@ -197,22 +211,60 @@ void TestSettings::deletedFileIsRecreatedFromScene()
     QCOMPARE(s.value("1F").toBool(), false);
 }
 
-void TestSettings::unwritableFolder()
+void TestSettings::settingsLocation_data()
 {
-    // Root may write anywhere, so the folder is a path below a regular file.
+    QTest::addColumn<bool>("besideWritable");
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("writable executable folder") << true << true << "beside";
+    QTest::newRow("unwritable executable folder") << false << true << "config";
+    QTest::newRow("both folders unwritable") << false << false << "none";
+}
+
+// A copy of this program, run twice as an unprivileged user (root writes everywhere), reports
+// where its scene keeps the settings; the second run must find the first run's flag.
+void TestSettings::settingsLocation()
+{
+    QFETCH(bool, besideWritable);
+    QFETCH(bool, configWritable);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("file"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QtSea::setSettingsDirectory(dir.filePath("file"));
-    QtSea scene;
-    QCOMPARE(scene.seaWave(), 10);
-    scene.writeRunFlag("1F", true);
-    scene.saveSettings();
-    QVERIFY(!scene.readRunFlag("1F"));
-    QVERIFY(!QFile::exists(scene.settingsPath()));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"file"});
+    const QString bin = dir.filePath("bin"), config = dir.filePath("config");
+    const QString runtime = dir.filePath("runtime");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config) && QDir().mkpath(runtime));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
+    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
+    QVERIFY(giveAway(bin, besideWritable) && giveAway(config, configWritable));
+    QVERIFY(giveAway(runtime, true));
+    const QString file = expected == "beside" ? bin + "/Marivo.ini" : config + "/Marivo/Marivo.ini";
+
+    const QString stored = expected == "none" ? "0" : "1";
+    for (const QString& before : {QStringLiteral("0"), stored}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", config);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        child.setProcessEnvironment(env);
+        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                bin + "/settings", "--location"});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList report =
+            QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+        QCOMPARE(report.mid(0, 3), (QStringList{file, before, stored}));
+    }
+    QCOMPARE(QFile::exists(file), expected != "none");
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    };
+    const QStringList besideFiles =
+        expected == "beside" ? QStringList{"Marivo.ini", "settings"} : QStringList{"settings"};
+    QCOMPARE(entries(bin), besideFiles);
+    QCOMPARE(entries(config), expected == "config" ? QStringList{"Marivo"} : QStringList());
 }
 
 void TestSettings::runFlags()
@@ -256,6 +308,19 @@ void TestSettings::concurrentWriters()
     QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
 }
 
+// The child of settingsLocation: the settings file its scene chose, the "1F" flag as found there,
+// and the flag after writing it true and saving the settings.
+static int runLocation()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
+    QtSea scene;
+    const bool before = scene.readRunFlag("1F");
+    scene.writeRunFlag("1F", true);
+    scene.saveSettings();
+    std::printf("%s\n%d\n%d\n", qPrintable(scene.settingsPath()), before, scene.readRunFlag("1F"));
+    return 0;
+}
+
 // The writer half of concurrentWriters, run as a second process of this test.
 static int runWriter(const QString& dir, const QString& what)
 {
@@ -273,6 +338,8 @@ static int runWriter(const QString& dir, const QString& what)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
+        return runLocation();
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     TestSettings test;

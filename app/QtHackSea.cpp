@@ -1,0 +1,64 @@
+#include "app/QtHackSea.h"
+
+#include "app/platform.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+QtHackSea::QtHackSea(long long window, QWidget* parent) : QtSea(parent), host(window)
+{
+    // The daemon owns the screen and the input: no window manager, no focus, and every event
+    // passes through to the daemon's window below.
+    setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    writeRunFlag(QStringLiteral("1F"), true);
+    // Watching starts before the size is read, so no change of size falls in between.
+    startWatch();
+    if (!Platform::embed(winId(), host)) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    const Platform::Rect r = Platform::clientRect(host);
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QtHackSea::~QtHackSea()
+{
+    delete notifier;
+    Platform::endWatch(watch);
+    writeRunFlag(QStringLiteral("1F"), false);
+}
+
+void QtHackSea::startWatch()
+{
+    watch = Platform::watchWindow(host);
+    if (!watch)
+        return;
+    notifier = new QSocketNotifier(Platform::watchDescriptor(watch), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QtHackSea::slotWatch);
+    // Events read while the watch was set up wait in the queue without waking the notifier.
+    QTimer::singleShot(0, this, &QtHackSea::slotWatch);
+}
+
+void QtHackSea::slotWatch()
+{
+    const Platform::WindowNews news = Platform::readWatch(watch);
+    if (news.gone) {
+        notifier->setEnabled(false);
+        close();
+        return;
+    }
+    if (news.resized)
+        setGeometry(0, 0, news.width, news.height);
+}
+
+bool QtHackSea::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    if (Platform::closesOnNativeMessage(eventType.constData(), message)) {
+        close();
+        return true;
+    }
+    return QtSea::nativeEvent(eventType, message, result);
+}

@@ -1,0 +1,37 @@
+#ifndef QTHACKSEA_H
+#define QTHACKSEA_H
+
+#include "render/QtSea.h"
+
+class QSocketNotifier;
+
+namespace Platform {
+struct Watch;
+}
+
+// The scene inside a window a screensaver daemon lends us (or the root window), given by its
+// native id. Fills the window and follows its size, marks "1F" while it runs so that a preview
+// closes, leaves every input to the daemon and closes when the window goes away.
+class QtHackSea : public QtSea
+{
+    Q_OBJECT
+
+public:
+    explicit QtHackSea(long long window, QWidget* parent = nullptr);
+    ~QtHackSea() override;
+
+protected:
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+private slots:
+    void slotWatch();
+
+private:
+    void startWatch();
+
+    long long host = 0;
+    Platform::Watch* watch = nullptr;
+    QSocketNotifier* notifier = nullptr;
+};
+
+#endif

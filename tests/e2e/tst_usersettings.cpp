@@ -1,0 +1,155 @@
+#include "tests/support/XDisplay.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The real executable run by an unprivileged user (root writes everywhere) from a folder that
+// user may or may not write, as after a system-wide installation: a preview and hack mode must
+// meet in one settings file, beside the executable or in the user's configuration folder.
+namespace {
+
+const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
+                              "Tornado=true\nBalloon=true\nSound=false\n";
+const uid_t user = 65534;
+
+// Gives a path to the user, or leaves it to root for reading and running only.
+bool giveAway(const QString& path, bool toUser, int mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const uid_t owner = toUser ? user : 0;
+    return ::chown(p.constData(), owner, owner) == 0 && ::chmod(p.constData(), mode) == 0;
+}
+
+class Installation
+{
+public:
+    explicit Installation(bool writableFolder)
+    {
+        QVERIFY(QDir().mkpath(bin()) && QDir().mkpath(home()) && QDir().mkpath(runtime()));
+        QVERIFY(QFile::copy(MARIVO_EXECUTABLE, bin() + "/Marivo"));
+        QVERIFY(giveAway(dir.path(), false, 0755) && giveAway(bin() + "/Marivo", false, 0755));
+        QVERIFY(giveAway(bin(), writableFolder, writableFolder ? 0700 : 0555));
+        QVERIFY(giveAway(home(), true, 0700) && giveAway(runtime(), true, 0700));
+    }
+    ~Installation()
+    {
+        for (QProcess* p : {&preview, &hack}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+    QString bin() const { return dir.filePath("bin"); }
+    QString home() const { return dir.filePath("home"); }
+    QString runtime() const { return dir.filePath("runtime"); }
+    QString besideFile() const { return bin() + "/Marivo.ini"; }
+    QString userFile() const { return home() + "/.config/Marivo/Marivo.ini"; }
+
+    // A settings file for a light scene, written by the user.
+    void seed(const QString& file)
+    {
+        const QString folder = QFileInfo(file).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lightScene);
+        f.close();
+        for (QString p = file; p != home() && p != bin(); p = QFileInfo(p).absolutePath())
+            QVERIFY(giveAway(p, true, 0700));
+    }
+
+    void start(QProcess& p, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("XDG_RUNTIME_DIR", runtime());
+        p.setProcessEnvironment(env);
+        p.start("setpriv",
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", bin() + "/Marivo"} +
+                    args);
+    }
+
+    QTemporaryDir dir;
+    QProcess preview;
+    QProcess hack;
+};
+
+QString flag(const QString& file, const QString& name)
+{
+    return QSettings(file, QSettings::IniFormat).value(name).toString();
+}
+
+} // namespace
+
+class TestUserSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sharedFile_data();
+    void sharedFile();
+
+private:
+    XDisplay x;
+};
+
+void TestUserSettings::initTestCase()
+{
+    QVERIFY(x.ok());
+    QVERIFY(QFile::exists(MARIVO_EXECUTABLE));
+}
+
+void TestUserSettings::sharedFile_data()
+{
+    QTest::addColumn<bool>("writableFolder");
+    QTest::newRow("writable executable folder") << true;
+    QTest::newRow("unwritable executable folder") << false;
+}
+
+// A preview runs; hack mode starts, marks "1F" and the preview gives way; SIGTERM ends hack
+// mode with the flag false. All of it in the one expected file, and no other file appears.
+void TestUserSettings::sharedFile()
+{
+    QFETCH(bool, writableFolder);
+    Installation in(writableFolder);
+    if (QTest::currentTestFailed())
+        return;
+    const QString file = writableFolder ? in.besideFile() : in.userFile();
+    const QString other = writableFolder ? in.userFile() : in.besideFile();
+    in.seed(file);
+    const xcb_window_t previewHost = x.createWindow(QRect(0, 0, 160, 120));
+    const xcb_window_t hackHost = x.createWindow(QRect(200, 0, 200, 150));
+
+    in.start(in.preview, {"/p", QString::number(previewHost)});
+    QVERIFY2(QTest::qWaitFor([&] { return flag(file, "2F") == "true"; }, 10000),
+             in.preview.readAllStandardError().constData());
+    QVERIFY(QTest::qWaitFor([&] { return x.children(previewHost).size() == 1; }, 10000));
+    in.start(in.hack, {"--window-id", QString::number(hackHost)});
+    QVERIFY(QTest::qWaitFor([&] { return flag(file, "1F") == "true"; }, 10000));
+    QVERIFY(in.preview.waitForFinished(10000));
+    QCOMPARE(in.preview.exitCode(), 0);
+    QCOMPARE(flag(file, "2F"), QStringLiteral("false"));
+
+    QVERIFY(QTest::qWaitFor([&] { return x.children(hackHost).size() == 1; }, 10000));
+    ::kill(pid_t(in.hack.processId()), SIGTERM);
+    QVERIFY(in.hack.waitForFinished(2000));
+    QCOMPARE(in.hack.exitCode(), 0);
+    QCOMPARE(flag(file, "1F"), QStringLiteral("false"));
+    QVERIFY2(!QFile::exists(other), qPrintable(other));
+    const QStringList besideFiles =
+        writableFolder ? QStringList{"Marivo", "Marivo.ini"} : QStringList{"Marivo"};
+    QCOMPARE(QDir(in.bin()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), besideFiles);
+    x.destroyWindow(previewHost);
+    x.destroyWindow(hackHost);
+}
+
+QTEST_MAIN(TestUserSettings)
+#include "tst_usersettings.moc"

@@ -1,0 +1,337 @@
+// The Windows platform functions of app/platform_win.cpp run on real windows and real messages
+// (under Wine here): embedding into a host, whether a window exists, the host's client size,
+// the native-message rule that closes the preview, and the system's screensaver-running flag.
+#include "app/platform.h"
+#include "tests/windows/report.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int hostWidth = 320;
+const int hostHeight = 240;
+
+long long handleOf(HWND w)
+{
+    return static_cast<long long>(reinterpret_cast<intptr_t>(w));
+}
+
+unsigned long long idOf(HWND w)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w));
+}
+
+std::string text(long long v)
+{
+    return std::to_string(v);
+}
+
+std::string rectText(const Platform::Rect& r)
+{
+    return "(" + text(r.left) + ", " + text(r.top) + ", " + text(r.right) + ", " + text(r.bottom) +
+           ")";
+}
+
+// What the window procedure saw: every message with its word parameter and whether the rule
+// asked to close on it.
+struct Seen
+{
+    UINT message;
+    WPARAM wParam;
+    bool accepted;
+};
+
+std::vector<Seen> seen;
+
+LRESULT CALLBACK ruleWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(GetMessageTime());
+    const DWORD pos = GetMessagePos();
+    msg.pt.x = static_cast<short>(LOWORD(pos));
+    msg.pt.y = static_cast<short>(HIWORD(pos));
+    seen.push_back({message, wParam, Platform::closesOnNativeMessage("windows_generic_MSG", &msg)});
+    // The system's own handling of these would minimise, close or start a saver: the test
+    // only wants to see them arrive.
+    if (message == WM_SYSCOMMAND || message == WM_CLOSE)
+        return 0;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK plainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool registerClass(const wchar_t* name, WNDPROC proc)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
+}
+
+// A top-level window whose inner area is exactly width x height.
+HWND makeHost(int width, int height)
+{
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    return CreateWindowExW(0, L"MarivoTestPlain", L"host", style, 40, 40, r.right - r.left,
+                           r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// Like the saver's own window before it is embedded: a top-level popup somewhere on screen.
+HWND makePopup(const wchar_t* cls, int x, int y, int width, int height)
+{
+    return CreateWindowExW(0, cls, L"saver", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void pumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void testWindowExists(Report& report)
+{
+    const HWND live = makePopup(L"MarivoTestPlain", 0, 0, 32, 32);
+    const HWND gone = makePopup(L"MarivoTestPlain", 0, 0, 32, 32);
+    DestroyWindow(gone);
+    pumpMessages();
+
+    struct Case
+    {
+        const char* name;
+        long long handle;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"windowExists refuses 0", 0, false},
+        {"windowExists refuses a destroyed window", handleOf(gone), false},
+        {"windowExists accepts a live window", handleOf(live), true},
+    };
+    for (const Case& c : cases) {
+        const bool got = Platform::windowExists(c.handle);
+        report.check(c.name, got == c.exists ? ""
+                                             : "answered " + std::string(got ? "true" : "false") +
+                                                   " for handle " + text(c.handle));
+    }
+    DestroyWindow(live);
+}
+
+void testEmbed(Report& report)
+{
+    const HWND host = makeHost(hostWidth, hostHeight);
+    const HWND child = makePopup(L"MarivoTestPlain", 100, 80, 64, 48);
+    const HWND gone = makeHost(100, 100);
+    DestroyWindow(gone);
+    pumpMessages();
+    if (!host || !child) {
+        report.check("embed", "could not create the test windows (error " +
+                                  text(static_cast<long long>(GetLastError())) + ")");
+        return;
+    }
+
+    const Platform::Rect r = Platform::clientRect(handleOf(host));
+    report.check("clientRect reports the host's client size",
+                 r.left == 0 && r.top == 0 && r.right == hostWidth && r.bottom == hostHeight
+                     ? ""
+                     : "got " + rectText(r) + ", want (0, 0, " + text(hostWidth) + ", " +
+                           text(hostHeight) + ")");
+
+    const Platform::Rect none = Platform::clientRect(handleOf(gone));
+    report.check("clientRect is all zero for a destroyed window",
+                 none.left == 0 && none.top == 0 && none.right == 0 && none.bottom == 0
+                     ? ""
+                     : "got " + rectText(none));
+
+    report.check("embed refuses a destroyed host",
+                 Platform::embed(idOf(child), handleOf(gone)) ? "answered true" : "");
+
+    const bool embedded = Platform::embed(idOf(child), handleOf(host));
+    pumpMessages();
+    const HWND parent = GetAncestor(child, GA_PARENT);
+    std::string why;
+    if (!embedded)
+        why = "answered false";
+    else if (parent != host)
+        why = "the window's parent is " + text(handleOf(parent)) + ", not the host " +
+              text(handleOf(host));
+    report.check("embed places the window inside the host", why);
+
+    RECT wr{};
+    GetWindowRect(child, &wr);
+    POINT at{wr.left, wr.top};
+    ScreenToClient(host, &at);
+    report.check(
+        "embed puts the window at the host's top-left corner",
+        at.x == 0 && at.y == 0 ? "" : "at (" + text(at.x) + ", " + text(at.y) + ") in the host");
+    const int width = wr.right - wr.left;
+    const int height = wr.bottom - wr.top;
+    report.check("embed leaves the window's size alone",
+                 width == 64 && height == 48
+                     ? ""
+                     : "now " + text(width) + "x" + text(height) + ", was 64x48");
+
+    DestroyWindow(host);
+    report.check("the embedded window goes with its host",
+                 IsWindow(child) ? "still exists after the host was destroyed" : "");
+}
+
+void testRootAndWatch(Report& report)
+{
+    const long long root = Platform::rootWindow();
+    report.check("rootWindow is the desktop window",
+                 root == handleOf(GetDesktopWindow())
+                     ? ""
+                     : "got " + text(root) + ", desktop is " + text(handleOf(GetDesktopWindow())));
+    const Platform::Rect r = Platform::clientRect(root);
+    const int w = GetSystemMetrics(SM_CXSCREEN);
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    report.check("clientRect of the root window is the screen",
+                 r.left == 0 && r.top == 0 && r.right == w && r.bottom == h
+                     ? ""
+                     : "got " + rectText(r) + ", screen is " + text(w) + "x" + text(h));
+
+    // Windows has no watch on a foreign window: a live host still gives none.
+    const HWND host = makeHost(100, 100);
+    Platform::Watch* watch = Platform::watchWindow(handleOf(host));
+    report.check("watchWindow gives no watch on Windows", watch ? "got a watch" : "");
+    Platform::endWatch(watch);
+    DestroyWindow(host);
+}
+
+// Drives one window through real sent and posted messages and checks which the rule accepted.
+void testNativeMessages(Report& report)
+{
+    seen.clear();
+    const HWND w = makePopup(L"MarivoTestRule", 10, 10, 200, 150);
+    if (!w) {
+        report.check("native-message rule", "could not create the test window");
+        return;
+    }
+    pumpMessages();
+
+    struct Case
+    {
+        const char* name;
+        UINT message;
+        WPARAM command; // for WM_SYSCOMMAND: the command looked for
+        bool closes;
+        void (*send)(HWND);
+    };
+    const Case cases[] = {
+        {"WM_SYSCOMMAND SC_SCREENSAVE (sent) closes", WM_SYSCOMMAND, SC_SCREENSAVE, true,
+         [](HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_SCREENSAVE, 0); }},
+        {"WM_SYSCOMMAND SC_CLOSE (posted) closes", WM_SYSCOMMAND, SC_CLOSE, true,
+         [](HWND h) { PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"WM_SYSCOMMAND SC_MINIMIZE (sent) closes", WM_SYSCOMMAND, SC_MINIMIZE, true,
+         [](HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+        {"WM_PAINT does not close", WM_PAINT, 0, false,
+         [](HWND h) {
+             InvalidateRect(h, nullptr, FALSE);
+             UpdateWindow(h);
+         }},
+        {"WM_SIZE does not close", WM_SIZE, 0, false,
+         [](HWND h) {
+             SetWindowPos(h, nullptr, 0, 0, 180, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"WM_USER (posted) does not close", WM_USER, 0, false,
+         [](HWND h) { PostMessageW(h, WM_USER, 0, 0); }},
+        {"WM_KEYDOWN (posted) does not close", WM_KEYDOWN, 0, false,
+         [](HWND h) { PostMessageW(h, WM_KEYDOWN, VK_SPACE, 0); }},
+        {"WM_CLOSE does not close", WM_CLOSE, 0, false,
+         [](HWND h) { SendMessageW(h, WM_CLOSE, 0, 0); }},
+        {"WM_DESTROY closes", WM_DESTROY, 0, true, [](HWND h) { DestroyWindow(h); }},
+        {"WM_NCDESTROY does not close", WM_NCDESTROY, 0, false, [](HWND) {}},
+    };
+    for (const Case& c : cases) {
+        const size_t from = seen.size();
+        c.send(w);
+        pumpMessages();
+        // WM_NCDESTROY arrives with the destruction of the case before; look from there.
+        const size_t start = c.message == WM_NCDESTROY ? 0 : from;
+        const Seen* hit = nullptr;
+        for (size_t i = start; i < seen.size() && !hit; ++i) {
+            if (seen[i].message == c.message &&
+                (c.message != WM_SYSCOMMAND || (seen[i].wParam & 0xFFF0) == c.command))
+                hit = &seen[i];
+        }
+        std::string why;
+        if (!hit)
+            why = "message " + text(c.message) + " never reached the window";
+        else if (hit->accepted != c.closes)
+            why = std::string("the rule answered ") + (hit->accepted ? "true" : "false");
+        report.check(c.name, why);
+    }
+
+    std::string others;
+    size_t refused = 0;
+    for (const Seen& s : seen) {
+        if (s.message == WM_SYSCOMMAND || s.message == WM_DESTROY)
+            continue;
+        if (s.accepted)
+            others += " " + text(s.message);
+        else
+            ++refused;
+    }
+    report.check("no other message the window got closes (" +
+                     text(static_cast<long long>(refused)) + " refused)",
+                 others.empty() ? "" : "accepted message numbers" + others);
+    report.check("closesOnNativeMessage refuses a null message",
+                 Platform::closesOnNativeMessage("windows_generic_MSG", nullptr) ? "answered true"
+                                                                                 : "");
+}
+
+void testScreenSaverRunning(Report& report)
+{
+    for (const bool running : {true, false}) {
+        Platform::setScreenSaverRunning(running);
+        BOOL flag = running ? FALSE : TRUE;
+        const BOOL answered = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &flag, 0);
+        const std::string name = std::string("setScreenSaverRunning(") +
+                                 (running ? "true" : "false") + ") sets the system's flag";
+        if (!answered)
+            report.check(name, "SPI_GETSCREENSAVERRUNNING failed (error " +
+                                   text(static_cast<long long>(GetLastError())) + ")");
+        else
+            report.check(name, (flag != FALSE) == running
+                                   ? ""
+                                   : "the system reads back " + text(static_cast<long long>(flag)));
+    }
+}
+
+} // namespace
+
+int main()
+{
+    Report report("platform_wine");
+    if (!registerClass(L"MarivoTestPlain", plainWindowProc) ||
+        !registerClass(L"MarivoTestRule", ruleWindowProc)) {
+        report.check("register window classes",
+                     "error " + text(static_cast<long long>(GetLastError())));
+        return report.finish();
+    }
+    testWindowExists(report);
+    testEmbed(report);
+    testRootAndWatch(report);
+    testNativeMessages(report);
+    testScreenSaverRunning(report);
+    return report.finish();
+}

@@ -1,0 +1,112 @@
+// Renders the picture for the program icon: the real scene with a plain red balloon over the
+// textured sea, cut to a square with the horizon across its middle and the balloon in its upper
+// right corner, then scaled down to the icon's size.
+//
+//   render_icon OUT.png [SOURCE.png]      (OUT is 32 x 32; SOURCE keeps the full render)
+//
+// The camera stands at (50, 0, 4) and looks along -x with +y to the right of the screen, and
+// the view spans 90 degrees both ways on a square widget: a point (x, y, z) shows at
+// (y / d, (z - 4) / d) in units of half the widget, with d = 50 - x. The balloon circles at
+// (30 cos t, 30 sin t, 12), t growing by 0.01 with every drawn frame; frames are painted until
+// t reaches the angle below, where the balloon is close to the camera and well to its right.
+#include "objects/CBalloonGL.h"
+#include "render/QtSea.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const int renderSize = 512;
+const int iconSize = 32;
+const double balloonAngle = 0.5;
+// Half the side of the cut square and its centre across, in units of half the widget: the
+// top of the envelope (z = 15) must stay inside, the rest is what is left of the sea.
+const double cropHalf = 0.55;
+const double cropCentreX = 0.3;
+const double cropCentreY = -0.03;
+
+void writeSettings(const QString& directory)
+{
+    QSettings s(directory + QStringLiteral("/Marivo.ini"), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Balloon"), true);
+    s.setValue(QStringLiteral("BalloonTexture"), false);
+    s.setValue(QStringLiteral("BalloonColor"), QStringLiteral("#ff0000"));
+    s.setValue(QStringLiteral("Rain"), false);
+    s.setValue(QStringLiteral("Tornado"), false);
+    s.setValue(QStringLiteral("SeaTextured"), true);
+    s.setValue(QStringLiteral("SeaFog"), false);
+    s.setValue(QStringLiteral("SeaWave"), 10);
+    s.setValue(QStringLiteral("Flow"), false);
+    s.setValue(QStringLiteral("Sound"), false);
+    s.sync();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Marivo");
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: render_icon OUT.png [SOURCE.png]\n");
+        return 2;
+    }
+
+    QTemporaryDir settings;
+    if (!settings.isValid()) {
+        std::fprintf(stderr, "render_icon: no temporary folder for the settings\n");
+        return 1;
+    }
+    writeSettings(settings.path());
+    QtSea::setSettingsDirectory(settings.path());
+    QtSea scene;
+    for (QTimer* t : scene.findChildren<QTimer*>())
+        t->stop();
+    scene.setGeometry(0, 0, renderSize, renderSize);
+
+    // Each draw moves the angle on, and grabbing the picture draws once more: stop as soon as
+    // the next frame is the one wanted.
+    QObject::connect(&scene, &QtWidgetGL::drawEvent, &scene, [&] {
+        if (CBalloonGL::orbitAngle() < balloonAngle - 0.005)
+            QTimer::singleShot(0, &scene, [&] { scene.update(); });
+        else
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    scene.show();
+    app.exec();
+    const QImage shot = scene.grabFramebuffer();
+    const double drawnAngle = CBalloonGL::orbitAngle() - 0.01;
+    if (shot.size() != QSize(renderSize, renderSize)) {
+        std::fprintf(stderr, "render_icon: the frame is %dx%d, not %dx%d\n", shot.width(),
+                     shot.height(), renderSize, renderSize);
+        return 1;
+    }
+    if (args.size() == 3 && !shot.save(args[2])) {
+        std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(args[2]));
+        return 1;
+    }
+
+    const double half = renderSize / 2.0;
+    const int side = static_cast<int>(std::lround(2.0 * cropHalf * half));
+    const int left = static_cast<int>(std::lround(half * (1.0 + cropCentreX - cropHalf)));
+    const int top = static_cast<int>(std::lround(half * (1.0 - cropCentreY - cropHalf)));
+    const QImage icon =
+        shot.copy(left, top, side, side)
+            .scaled(iconSize, iconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
+    if (!icon.save(args[1])) {
+        std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    std::printf("%s: %dx%d cut from %dx%d at (%d, %d) size %d, balloon at %.2f rad\n",
+                qPrintable(args[1]), icon.width(), icon.height(), shot.width(), shot.height(), left,
+                top, side, drawnAngle);
+    return 0;
+}
