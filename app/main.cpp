@@ -3,12 +3,12 @@
 #include "app/QtHackSea.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
-#include "render/GlDriverPin.h"
 #include "settings/Marivo3F.h"
 
 #include <QApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -19,11 +19,14 @@ namespace {
 int runFullScreen(QApplication& app)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
+    // At least one window, as for a display that reports no screen at all.
+    const int count = std::max<int>(screens.size(), 1);
     std::vector<std::unique_ptr<Marivo1F>> windows;
-    for (int i = 0; i < screens.size(); ++i)
+    for (int i = 0; i < count; ++i)
         windows.push_back(std::make_unique<Marivo1F>(nullptr));
-    for (int i = 0; i < screens.size(); ++i) {
-        windows[i]->setGeometry(screens[i]->geometry());
+    for (int i = 0; i < count; ++i) {
+        if (i < screens.size())
+            windows[i]->setGeometry(screens[i]->geometry());
         windows[i]->showFullScreen();
     }
     const int result = app.exec();
@@ -96,7 +99,6 @@ int runSettings(QApplication& app)
 
 int main(int argc, char** argv)
 {
-    pinGlDriverForLeakReports();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     QtQuitOnSignal stopRequests;

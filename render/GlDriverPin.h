@@ -11,7 +11,9 @@
 inline void pinGlDriverForLeakReports()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    static void* const driver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                       RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    static_cast<void>(driver);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "render/QtWidgetGL.h"
 
+#include "render/GlDriverPin.h"
+
 #include <QTimer>
 
 #include <GL/gl.h>
@@ -7,6 +9,7 @@
 QtWidgetGL::QtWidgetGL(QWidget* parent)
     : QOpenGLWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    pinGlDriverForLeakReports();
     timer = new QTimer(this);
     timer->setInterval(40);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));

@@ -133,12 +133,12 @@ void createAboutPanel(QWidget* preview, int dpi)
     auto* grid = new QGridLayout(preview);
     addAboutLine(grid, QCoreApplication::applicationName(), title, 0);
     addAboutLine(grid, QObject::tr("The Marivo project"), name, 1);
-    addAboutLine(grid, QObject::tr("Screensaver for Linux and Windows desktops"), text, 2);
+    addAboutLine(grid, QObject::tr("Makers of a screensaver for Linux and Windows"), text, 2);
     addAboutLine(grid,
                  QObject::tr("An animated sea drawn with OpenGL\n"
                              "with a balloon, rain, a tornado and the sound of surf"),
                  text, 3);
-    addAboutLine(grid, QObject::tr("Settings are kept in Marivo.ini beside the program"), text, 4);
+    addAboutLine(grid, QObject::tr("Contact: the project's issue tracker"), text, 4);
 }
 
 } // namespace
