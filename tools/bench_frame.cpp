@@ -162,16 +162,23 @@ int child(const QStringList& a)
                   .toLatin1());
     ini.close();
     QtSea::setSettingsDirectory(dir.path());
+    QElapsedTimer sinceBuild;
+    sinceBuild.start();
     TimedSea scene;
+    double firstFrameMs = -1.0;
+    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &scene, [&] {
+        if (firstFrameMs < 0.0)
+            firstFrameMs = sinceBuild.nsecsElapsed() / 1e6;
+    });
     scene.setGeometry(QRect(QPoint(0, 0), size));
     stopTimer(&scene);
     const QVector<double> gaps = runFrames(&scene, frames);
     QVector<double> seaMs, ownMs;
     ownWork(scene, std::min(frames, 200), seaMs, ownMs);
     const double draw = median(scene.drawMs);
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %ld\n", median(gaps), percentile95(gaps),
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %ld %.1f\n", median(gaps), percentile95(gaps),
                 median(seaMs), draw - median(ownMs), median(scene.finishMs), median(ownMs), draw,
-                peakKb());
+                peakKb(), firstFrameMs);
     return 0;
 }
 
@@ -187,8 +194,8 @@ int main(int argc, char** argv)
 
     const int frames = args.isEmpty() ? 300 : std::max(10, args[0].toInt());
     std::printf("frames per case: %d; times in ms (median unless marked), memory in MB\n", frames);
-    std::printf("%-9s %-9s %7s %7s %7s %7s %7s %7s %8s %8s\n", "size", "load", "frame", "p95",
-                "sea", "GL", "finish", "own", "peak", "added");
+    std::printf("%-9s %-9s %7s %7s %7s %7s %7s %7s %8s %8s %8s\n", "size", "load", "frame", "p95",
+                "sea", "GL", "finish", "own", "peak", "added", "first");
     for (const QSize& size : sizes) {
         auto run = [&](const QString& kind, int load) {
             QProcess p;
@@ -210,14 +217,16 @@ int main(int argc, char** argv)
                 continue;
             }
             const double mb = r[7].toDouble() / 1024.0;
-            std::printf("%4dx%-4d %-9s %7s %7s %7s %7s %7s %7s %8.1f %8.1f\n", size.width(),
+            std::printf("%4dx%-4d %-9s %7s %7s %7s %7s %7s %7s %8.1f %8.1f %8s\n", size.width(),
                         size.height(), loads[l].name, qPrintable(r[0]), qPrintable(r[1]),
                         qPrintable(r[2]), qPrintable(r[3]), qPrintable(r[4]), qPrintable(r[5]), mb,
-                        mb - emptyMb);
+                        mb - emptyMb, qPrintable(r.value(8)));
         }
     }
-    std::printf("frame: between frameSwapped; sea: height computation; GL: issuing GL calls "
-                "(drawScene less own work); finish: glFinish; own: sea + particle + wave updates "
-                "without GL; added: peak over the empty GL window\n");
+    std::printf(
+        "frame: between frameSwapped; sea: height computation; GL: issuing GL calls "
+        "(drawScene less own work); finish: glFinish; own: sea + particle + wave updates "
+        "without GL; added: peak over the empty GL window; first: from building the scene to its "
+        "first frame on screen\n");
     return 0;
 }
