@@ -142,7 +142,7 @@ void TestHackMode::stops(Saver& saver, const std::function<void()>& how)
     QVERIFY(saver.hack.waitForFinished(2000));
     QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(saver.hack.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.hack.exitCode(), 0);
+    QVERIFY2(saver.hack.exitCode() == 0, saver.hack.readAllStandardError().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("false"));
 }
 

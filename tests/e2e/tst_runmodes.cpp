@@ -123,7 +123,7 @@ void TestRunModes::settingsDialog()
     QCOMPARE(saver.flag("3F"), QStringLiteral("true"));
     QVERIFY(xdotool({"key", "--window", QString::number(w), "Escape"}));
     QVERIFY(saver.finishes(10000));
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
     QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
     // Escape is a cancel: nothing but the flag was added to the file.
     QCOMPARE(saver.keyCount(), 8);
@@ -137,7 +137,7 @@ void TestRunModes::okWritesEverySetting()
     QVERIFY(w);
     QVERIFY(xdotool({"key", "--window", QString::number(w), "Return"}));
     QVERIFY(saver.finishes(10000));
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
     QCOMPARE(saver.keyCount(), 17);
     QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
     QCOMPARE(saver.flag("SeaWave"), QStringLiteral("2"));
@@ -171,7 +171,7 @@ void TestRunModes::fullScreen()
     else
         QVERIFY(xdotool({"click", "1"}));
     QVERIFY(saver.finishes(10000));
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("false"));
 }
 
@@ -266,7 +266,7 @@ void TestRunModes::stopSignal()
         QVERIFY(saver.window(x));
     ::kill(pid_t(saver.process.processId()), SIGTERM);
     QVERIFY(saver.finishes(2000));
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
     QVERIFY(!saver.crashed());
     for (const char* f : {"1F", "2F", "3F"})
         QVERIFY2(saver.flag(f) != "true", f);
