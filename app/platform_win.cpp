@@ -33,12 +33,21 @@ bool windowExists(long long handle)
     return handle != 0 && IsWindow(toWindow(handle)) != FALSE;
 }
 
-// A new parent keeps the child's old coordinates: put it in the host's top-left corner.
+// SetParent leaves the window styles alone: our top-level popup has to become a child window
+// first, or it stays a popup that merely follows the host (not clipped to it, not destroyed
+// with it in the usual order). A new parent keeps the child's old coordinates: put it in the
+// host's top-left corner.
 bool embed(unsigned long long child, long long host)
 {
-    if (SetParent(toWindow(child), toWindow(host)) == nullptr)
+    const HWND window = toWindow(child);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    if (SetParent(window, toWindow(host)) == nullptr) {
+        SetWindowLongPtrW(window, GWL_STYLE, style);
         return false;
-    SetWindowPos(toWindow(child), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return true;
 }
 

@@ -1,5 +1,6 @@
-// Reads back, through the Windows API, the resources that resources/Marivo.rc compiles into
-// this program: the version block (fixed numbers, the one U.S. English Unicode string table and
+// Reads back, through the Windows API, the resources that resources/Marivo.rc compiles into a
+// program: into the executable named as the first argument (the real Marivo.scr), or into this
+// program itself, which has the script compiled in, when there is none. Checked: the version block (fixed numbers, the one U.S. English Unicode string table and
 // its strings) and the icon "IDI_ICON1" (one 32 x 32 image at 32 bits per pixel showing the
 // scene: black sky, blue sea below, the red balloon up to the right).
 #include "tests/windows/report.h"
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+
+// The executable whose resources are read, as a path and as a module.
+std::wstring targetPath;
+HMODULE target = nullptr;
 
 std::string text(long long v)
 {
@@ -101,8 +106,7 @@ std::vector<Node> childrenOf(const Node& parent)
 
 void testVersionBlock(Report& report)
 {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* path = targetPath.c_str();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     std::vector<BYTE> block(size);
@@ -243,11 +247,11 @@ struct GroupEntry
 
 const void* resourceData(LPCWSTR name, LPCWSTR type, DWORD* size)
 {
-    const HRSRC found = FindResourceW(nullptr, name, type);
+    const HRSRC found = FindResourceW(target, name, type);
     if (!found)
         return nullptr;
-    *size = SizeofResource(nullptr, found);
-    const HGLOBAL loaded = LoadResource(nullptr, found);
+    *size = SizeofResource(target, found);
+    const HGLOBAL loaded = LoadResource(target, found);
     return loaded ? LockResource(loaded) : nullptr;
 }
 
@@ -288,7 +292,7 @@ void testIcon(Report& report)
     report.check("the stored image is 32 x 32 at 32 bits per pixel", why);
 
     const HICON icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+        LoadImageW(target, L"IDI_ICON1", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info) || !info.hbmColor) {
         report.check("LoadImage gives the 32 x 32 colour icon",
@@ -352,11 +356,37 @@ void testIcon(Report& report)
     report.check("the icon shows the scene", why);
 }
 
+// Loads the executable named by path for its resources only (none of its code runs).
+bool openTarget(const char* path)
+{
+    if (!path) {
+        wchar_t own[MAX_PATH];
+        GetModuleFileNameW(nullptr, own, MAX_PATH);
+        targetPath = own;
+        target = GetModuleHandleW(nullptr);
+        return true;
+    }
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0)
+        return false;
+    targetPath = wide;
+    target = LoadLibraryExW(wide, nullptr,
+                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return target != nullptr;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     Report report("resources_wine");
+    const char* path = argc > 1 ? argv[1] : nullptr;
+    if (!openTarget(path)) {
+        report.check(std::string("open ") + path, "LoadLibraryExW failed (error " +
+                                                      text(static_cast<long long>(GetLastError())) +
+                                                      ")");
+        return report.finish();
+    }
     testVersionBlock(report);
     testIcon(report);
     return report.finish();

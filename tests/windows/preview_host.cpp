@@ -1,0 +1,181 @@
+// A screensaver host's preview window, as the Windows display settings make one: a plain Win32
+// child window of a known client size that starts "Marivo.scr /p <its handle>" as a separate process
+// and checks that the preview lands inside it.
+//   preview_host SCR WIDTH HEIGHT destroy HOLD_MS   keeps the preview HOLD_MS, then destroys
+//                                                   the host window; the preview must end
+//                                                   within 2 s
+//   preview_host SCR WIDTH HEIGHT wait TIMEOUT_MS   waits up to TIMEOUT_MS for the preview to
+//                                                   end by itself (a saver started beside it)
+// Prints "ready X Y W H" (the host's client area on the screen) once the preview is embedded,
+// then one line per case and the summary of tests/windows/report.h.
+#include "tests/windows/report.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string text(long long v)
+{
+    return std::to_string(v);
+}
+
+LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Like the display settings' little monitor picture: the preview's host is a child window of
+// the given client size inside a top-level frame.
+HWND makeHost(int width, int height)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = hostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"MarivoPreviewHost";
+    RegisterClassW(&wc);
+    const int margin = 20;
+    RECT frame{0, 0, width + 2 * margin, height + 2 * margin};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_OVERLAPPEDWINDOW,
+                               40, 40, frame.right - frame.left, frame.bottom - frame.top,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, margin, margin,
+                                width, height, top, nullptr, wc.hInstance, nullptr);
+    ShowWindow(top, SW_SHOWNORMAL);
+    UpdateWindow(top);
+    return host;
+}
+
+// Serves the host's messages until the process ends or ms pass; true when it ended.
+bool pumpUntilEnded(HANDLE process, DWORD ms)
+{
+    const ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        const DWORD got = MsgWaitForMultipleObjects(1, &process, FALSE,
+                                                    static_cast<DWORD>(until - now), QS_ALLINPUT);
+        if (got == WAIT_OBJECT_0)
+            return true;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+// Waits, serving messages, for a child window of host at the host's client size.
+HWND waitForPreview(HWND host, HANDLE process, DWORD ms)
+{
+    RECT client{};
+    GetClientRect(host, &client);
+    const ULONGLONG until = GetTickCount64() + ms;
+    while (GetTickCount64() < until) {
+        HWND child = GetWindow(host, GW_CHILD);
+        RECT r{};
+        if (child && IsWindowVisible(child) && GetClientRect(child, &r) &&
+            r.right == client.right && r.bottom == client.bottom)
+            return child;
+        if (pumpUntilEnded(process, 100))
+            return nullptr;
+    }
+    return GetWindow(host, GW_CHILD);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Report report("preview_host");
+    if (argc != 6) {
+        std::printf("usage: preview_host SCR WIDTH HEIGHT destroy|wait MS\n");
+        return 2;
+    }
+    const std::string scr = argv[1];
+    const int width = std::atoi(argv[2]);
+    const int height = std::atoi(argv[3]);
+    const std::string mode = argv[4];
+    const DWORD ms = static_cast<DWORD>(std::atol(argv[5]));
+
+    HWND host = makeHost(width, height);
+    RECT client{};
+    GetClientRect(host, &client);
+    report.check("the host's client area is " + text(width) + " x " + text(height),
+                 client.right == width && client.bottom == height
+                     ? ""
+                     : "it is " + text(client.right) + " x " + text(client.bottom));
+
+    const long long handle = static_cast<long long>(reinterpret_cast<intptr_t>(host));
+    std::string line = "\"" + scr + "\" /p " + text(handle);
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        report.check("start " + line,
+                     "CreateProcess failed (error " + text(GetLastError()) + ")");
+        return report.finish();
+    }
+
+    HWND preview = waitForPreview(host, pi.hProcess, 30000);
+    RECT inner{};
+    if (preview)
+        GetClientRect(preview, &inner);
+    std::string why;
+    if (!preview)
+        why = "the host has no child window";
+    else if (GetAncestor(preview, GA_PARENT) != host)
+        why = "the child's parent is not the host";
+    else if ((GetWindowLongW(preview, GWL_STYLE) & WS_CHILD) == 0)
+        why = "the child lacks the child window style";
+    else if (inner.right != width || inner.bottom != height)
+        why = "the child is " + text(inner.right) + " x " + text(inner.bottom);
+    else if (!IsWindowVisible(preview))
+        why = "the child is hidden";
+    report.check("the preview is a visible child of the host at its client size", why);
+    if (preview) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(preview, &pid);
+        report.check("the child belongs to the preview's process",
+                     pid == pi.dwProcessId ? "" : "it belongs to process " + text(pid));
+    }
+    POINT origin{0, 0};
+    ClientToScreen(host, &origin);
+    std::printf("ready %ld %ld %d %d\n", origin.x, origin.y, width, height);
+    std::fflush(stdout);
+
+    if (mode == "destroy") {
+        const bool early = pumpUntilEnded(pi.hProcess, ms);
+        report.check("the preview runs while its host exists", early ? "it ended by itself" : "");
+        const ULONGLONG start = GetTickCount64();
+        DestroyWindow(host);
+        const bool ended = pumpUntilEnded(pi.hProcess, 10000);
+        const ULONGLONG took = GetTickCount64() - start;
+        std::printf("preview ended %llu ms after its host was destroyed\n", took);
+        report.check("the preview ends within 2 s of its host",
+                     ended && took <= 2000 ? "" : ended ? "it took " + text(took) + " ms"
+                                                        : "it still runs after 10 s");
+    } else {
+        const ULONGLONG start = GetTickCount64();
+        const bool ended = pumpUntilEnded(pi.hProcess, ms);
+        std::printf("preview ended by itself after %llu ms\n", GetTickCount64() - start);
+        report.check("the preview ends by itself", ended ? "" : "it still runs");
+        DestroyWindow(host);
+        pumpUntilEnded(pi.hProcess, 5000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    report.check("the preview's exit code is 0", code == 0 ? "" : "it is " + text(code));
+    if (code == STILL_ACTIVE)
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return report.finish();
+}
