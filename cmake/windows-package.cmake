@@ -9,7 +9,6 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_runtime_dir "${_libstdcxx}" DIRECTORY)
 
-set(MARIVO_WINDOWS_ZIP "Marivo-${PROJECT_VERSION}-windows-x64.zip")
 add_custom_target(windows-package
     COMMAND ${CMAKE_COMMAND}
             -DSCR=$<TARGET_FILE:Marivo>

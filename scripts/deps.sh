@@ -5,7 +5,8 @@ MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev l
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa"
 
 MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio pulseaudio-utils
-  libxrandr-dev util-linux desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64"
+  libxrandr-dev util-linux desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils"
 
 # Installs the named Debian packages that are missing, as root or through sudo.
 marivo_install()
