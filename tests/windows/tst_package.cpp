@@ -1,3 +1,4 @@
+#include "tests/support/PulseSink.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
@@ -165,6 +166,10 @@ private slots:
     void versionAndIcon();
 
 private:
+    // Made first, so that every Wine run finds this sound server (through XDG_RUNTIME_DIR) and
+    // Wine's PulseAudio driver plays into its null sink.
+    PulseSink sink;
+
     QString scr() const { return folder + "/Marivo.scr"; }
     QString ini() const { return folder + "/Marivo.ini"; }
     void writeIni(const QByteArray& content);
@@ -327,8 +332,11 @@ void TestPackage::fullScreen()
                              20000),
              qPrintable(problem));
     QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("1F").toString(), QString("true"));
+    // The picture of the README (docs/windows-wine.png), at half size.
     if (!qEnvironmentVariableIsEmpty("MARIVO_WINE_SCREENSHOT"))
-        x.image(x.root()).save(qEnvironmentVariable("MARIVO_WINE_SCREENSHOT"));
+        x.image(x.root())
+            .scaled(screen / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(qEnvironmentVariable("MARIVO_WINE_SCREENSHOT"));
 
     QVERIFY(xdotool({"mousemove", "640", "512"}));
     QVERIFY(xdotool({"key", "a"}));
@@ -353,8 +361,9 @@ void TestPackage::fullScreen()
                                                   "loaded: " + loaded.join(' ')));
 }
 
-// The player finds its back-end in the package (Wine's loader reports the plugin loaded); a
-// package without it would still run, silently, as the second row shows.
+// The sea sound plays through Wine's PulseAudio driver into the test's null sink, and the player
+// found its back-end in the package (Wine's loader reports the plugin loaded). Without that
+// plugin the saver still runs, silently.
 void TestPackage::mediaBackEnd_data()
 {
     QTest::addColumn<bool>("withBackEnd");
@@ -365,11 +374,13 @@ void TestPackage::mediaBackEnd_data()
 void TestPackage::mediaBackEnd()
 {
     QFETCH(bool, withBackEnd);
+    QVERIFY2(sink.isRunning(), qPrintable("no sound server for the test: " + sink.error()));
     const QString shipped = folder + "/mediaservice";
     const QString aside = work.filePath("mediaservice-aside");
     if (!withBackEnd)
         QVERIFY(QDir().rename(shipped, aside));
     writeIni("[General]\r\nSeaWave=2\r\nRainDrop=100\r\nTornadoDrop=100\r\nSound=true\r\n");
+    const int mark = sink.mark();
     QProcess saver;
     QProcessEnvironment traced = env;
     traced.insert("WINEDEBUG", "-all,+loaddll");
@@ -377,8 +388,11 @@ void TestPackage::mediaBackEnd()
     saver.setWorkingDirectory(folder);
     saver.start("wine", {"Marivo.scr", "/s"});
     const quint32 w = titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000);
-    // Long enough for the player to have asked for its back-end and begun to play.
-    QTest::qWait(2000);
+    // Silence records as exact zeros; the surf is loud within seconds of the start.
+    const int audible = 300;
+    int loudest = 0;
+    const bool heard = QTest::qWaitFor(
+        [&] { return (loudest = sink.loudestSince(mark)) > audible; }, withBackEnd ? 15000 : 3000);
     xdotool({"mousemove", "640", "512"});
     xdotool({"key", "a"});
     const bool ended = endsWith(saver, 20000, 0);
@@ -388,12 +402,14 @@ void TestPackage::mediaBackEnd()
     QVERIFY(ended);
     const QByteArray trace = saver.readAllStandardError();
     QCOMPARE(loadedFromPackage(trace).contains("mediaservice/dsengine.dll"), withBackEnd);
+    QVERIFY2(heard == withBackEnd, qPrintable(QString("loudest sample %1").arg(loudest)));
     if (withBackEnd) {
-        // What Wine's own media stack said, for the record: not a fault of the package.
+        qInfo("loudest sample recorded: %d", loudest);
+        // What Wine's own media stack complained of while playing, for the record.
         QStringList media;
         for (const QByteArray& line : trace.split('\n'))
-            if (line.contains("GStreamer") || line.contains("quartz"))
-                media << QString::fromUtf8(line.left(160));
+            if (line.contains("GStreamer-"))
+                media << QString::fromUtf8(line.mid(line.indexOf("GStreamer-")).left(120));
         media.removeDuplicates();
         if (!media.isEmpty())
             qInfo("Wine's media stack: %s", qPrintable(media.mid(0, 3).join(" | ")));
@@ -556,7 +572,7 @@ void TestPackage::refusedPreview()
 }
 
 // Root writes anywhere and so does Wine run by root: the folder is refused to an unprivileged
-// user, who runs Wine with a prefix of its own.
+// user, who runs Wine with a prefix of its own and has no sound device.
 void TestPackage::readOnlyFolder()
 {
     writeIni({});
@@ -570,8 +586,10 @@ void TestPackage::readOnlyFolder()
         for (const QString& dir : {home, e.value("WINEPREFIX")})
             QVERIFY(::chown(QFile::encodeName(dir).constData(), 65534, 65534) == 0);
         e.insert("USER", "nobody");
-        e.remove("XDG_RUNTIME_DIR");
     }
+    // No sound server either: the saver runs silently without an audio device.
+    e.remove("XDG_RUNTIME_DIR");
+    e.remove("PULSE_RUNTIME_PATH");
     QVERIFY2(boot(runAs, e), "wineboot could not make the user's prefix");
 
     const QFileDevice::Permissions open = QFile::permissions(folder);
