@@ -37,9 +37,8 @@ std::string clipping(const QWidget* w)
     const QWidget* parent = w->parentWidget();
     if (!parent->rect().contains(w->geometry()))
         return " outside its box";
-    const QSize need = w->minimumSizeHint().expandedTo(qobject_cast<const QSlider*>(w)
-                                                           ? QSize()
-                                                           : w->sizeHint());
+    const QSize need =
+        w->minimumSizeHint().expandedTo(qobject_cast<const QSlider*>(w) ? QSize() : w->sizeHint());
     if (w->width() < need.width() || w->height() < need.height())
         return " is " + sizeText(w->size()) + " but needs " + sizeText(need);
     return "";
@@ -71,25 +70,21 @@ int main(int argc, char** argv)
     while (!dialog.windowHandle()->isExposed() && waited.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     report.check("the dialog is shown", dialog.windowHandle()->isExposed() ? "" : "never exposed");
-    report.check("the style is the package's", QApplication::style()->objectName() ==
-                                                       QLatin1String("windowsvista")
-                                                   ? ""
-                                                   : "it is " + QApplication::style()
-                                                                    ->objectName()
-                                                                    .toStdString());
+    report.check("the style is the package's",
+                 QApplication::style()->objectName() == QLatin1String("windowsvista")
+                     ? ""
+                     : "it is " + QApplication::style()->objectName().toStdString());
     report.check("96 dpi", dialog.logicalDpiY() == 96 ? "" : text(dialog.logicalDpiY()) + " dpi");
 
     QtSea* preview = dialog.findChild<QtSea*>();
-    report.check("the preview is 211 pixels high",
-                 preview && preview->height() == 211
+    report.check("the preview is 211 pixels high", preview && preview->height() == 211 ? ""
+                                                   : preview ? "it is " + text(preview->height())
+                                                             : "no preview");
+    report.check("the size is fixed",
+                 dialog.minimumSize() == dialog.size() && dialog.maximumSize() == dialog.size()
                      ? ""
-                     : preview ? "it is " + text(preview->height()) : "no preview");
-    report.check("the size is fixed", dialog.minimumSize() == dialog.size() &&
-                                              dialog.maximumSize() == dialog.size()
-                                          ? ""
-                                          : "minimum " + sizeText(dialog.minimumSize()) +
-                                                ", maximum " + sizeText(dialog.maximumSize()) +
-                                                ", size " + sizeText(dialog.size()));
+                     : "minimum " + sizeText(dialog.minimumSize()) + ", maximum " +
+                           sizeText(dialog.maximumSize()) + ", size " + sizeText(dialog.size()));
 
     for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
         for (const QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -109,7 +104,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const QSize natural = dialog.sizeHint();
     report.check("the width is 1.2 times the natural " + text(natural.width()),
-                 dialog.width() == natural.width() * 12 / 10 ? "" : "it is " + text(dialog.width()));
+                 dialog.width() == natural.width() * 12 / 10 ? ""
+                                                             : "it is " + text(dialog.width()));
     report.check("the height is the natural " + text(natural.height()),
                  dialog.height() == natural.height() ? "" : "it is " + text(dialog.height()));
     return report.finish();

@@ -1,6 +1,6 @@
 // A screensaver host's preview window, as the Windows display settings make one: a plain Win32
-// child window of a known client size that starts "Marivo.scr /p <its handle>" as a separate process
-// and checks that the preview lands inside it.
+// child window of a known client size that starts "Marivo.scr /p <its handle>" as a separate
+// process and checks that the preview lands inside it.
 //   preview_host SCR WIDTH HEIGHT destroy HOLD_MS   keeps the preview HOLD_MS, then destroys
 //                                                   the host window; the preview must end
 //                                                   within 2 s
@@ -41,9 +41,9 @@ HWND makeHost(int width, int height)
     const int margin = 20;
     RECT frame{0, 0, width + 2 * margin, height + 2 * margin};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND top = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_OVERLAPPEDWINDOW,
-                               40, 40, frame.right - frame.left, frame.bottom - frame.top,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_OVERLAPPEDWINDOW, 40, 40,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                               wc.hInstance, nullptr);
     HWND host = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, margin, margin,
                                 width, height, top, nullptr, wc.hInstance, nullptr);
     ShowWindow(top, SW_SHOWNORMAL);
@@ -119,8 +119,7 @@ int main(int argc, char** argv)
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi)) {
-        report.check("start " + line,
-                     "CreateProcess failed (error " + text(GetLastError()) + ")");
+        report.check("start " + line, "CreateProcess failed (error " + text(GetLastError()) + ")");
         return report.finish();
     }
 
@@ -160,8 +159,9 @@ int main(int argc, char** argv)
         const ULONGLONG took = GetTickCount64() - start;
         std::printf("preview ended %llu ms after its host was destroyed\n", took);
         report.check("the preview ends within 2 s of its host",
-                     ended && took <= 2000 ? "" : ended ? "it took " + text(took) + " ms"
-                                                        : "it still runs after 10 s");
+                     ended && took <= 2000 ? ""
+                     : ended               ? "it took " + text(took) + " ms"
+                                           : "it still runs after 10 s");
     } else {
         const ULONGLONG start = GetTickCount64();
         const bool ended = pumpUntilEnded(pi.hProcess, ms);

@@ -1,8 +1,9 @@
 // Reads back, through the Windows API, the resources that resources/Marivo.rc compiles into a
 // program: into the executable named as the first argument (the real Marivo.scr), or into this
-// program itself, which has the script compiled in, when there is none. Checked: the version block (fixed numbers, the one U.S. English Unicode string table and
-// its strings) and the icon "IDI_ICON1" (one 32 x 32 image at 32 bits per pixel showing the
-// scene: black sky, blue sea below, the red balloon up to the right).
+// program itself, which has the script compiled in, when there is none. Checked: the version block
+// (fixed numbers, the one U.S. English Unicode string table and its strings) and the icon
+// "IDI_ICON1" (one 32 x 32 image at 32 bits per pixel showing the scene: black sky, blue sea below,
+// the red balloon up to the right).
 #include "tests/windows/report.h"
 
 // The wide-character forms of the resource type names (RT_ICON and the like).
@@ -291,8 +292,8 @@ void testIcon(Report& report)
               text(bmp->biBitCount) + " bits";
     report.check("the stored image is 32 x 32 at 32 bits per pixel", why);
 
-    const HICON icon = static_cast<HICON>(
-        LoadImageW(target, L"IDI_ICON1", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    const HICON icon =
+        static_cast<HICON>(LoadImageW(target, L"IDI_ICON1", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info) || !info.hbmColor) {
         report.check("LoadImage gives the 32 x 32 colour icon",
@@ -370,8 +371,8 @@ bool openTarget(const char* path)
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0)
         return false;
     targetPath = wide;
-    target = LoadLibraryExW(wide, nullptr,
-                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    target =
+        LoadLibraryExW(wide, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     return target != nullptr;
 }
 

@@ -11,10 +11,10 @@
 // package's Qt) come from the same cross build.
 namespace {
 
-const QStringList settingsKeys = {"Balloon",     "BalloonColor", "BalloonTexture", "Rain",
-                                  "RainColor",   "RainDrop",     "SeaColor",       "SeaFog",
-                                  "SeaTextured", "SeaWave",      "SeaWired",       "Tornado",
-                                  "TornadoColor", "TornadoDrop", "Flow",           "Sound"};
+const QStringList settingsKeys = {"Balloon",      "BalloonColor", "BalloonTexture", "Rain",
+                                  "RainColor",    "RainDrop",     "SeaColor",       "SeaFog",
+                                  "SeaTextured",  "SeaWave",      "SeaWired",       "Tornado",
+                                  "TornadoColor", "TornadoDrop",  "Flow",           "Sound"};
 
 // Settings that differ from the defaults in every kind of value, and a light scene.
 const QByteArray storedSettings =
@@ -354,11 +354,13 @@ void TestPackage::fullScreen()
     // Qt and its plugins came from the package: the window system, JPEG for the photograph,
     // the media back-end for the sound.
     const QStringList loaded = loadedFromPackage(saver.readAllStandardError());
-    for (const char* dll : {"qt5core.dll", "qt5gui.dll", "qt5widgets.dll", "qt5multimedia.dll",
-                            "platforms/qwindows.dll", "imageformats/qjpeg.dll",
-                            "mediaservice/dsengine.dll"})
-        QVERIFY2(loaded.contains(dll), qPrintable(QString(dll) + " not loaded from the package; "
-                                                  "loaded: " + loaded.join(' ')));
+    for (const char* dll :
+         {"qt5core.dll", "qt5gui.dll", "qt5widgets.dll", "qt5multimedia.dll",
+          "platforms/qwindows.dll", "imageformats/qjpeg.dll", "mediaservice/dsengine.dll"})
+        QVERIFY2(loaded.contains(dll), qPrintable(QString(dll) +
+                                                  " not loaded from the package; "
+                                                  "loaded: " +
+                                                  loaded.join(' ')));
 }
 
 // The sea sound plays through Wine's PulseAudio driver into the test's null sink, and the player
@@ -420,8 +422,8 @@ void TestPackage::previewInHost()
 {
     writeIni({});
     QProcess host;
-    startWine(host, {build("tests/windows/preview_host.exe"), scr(), "320", "240", "destroy",
-                     "3000"});
+    startWine(host,
+              {build("tests/windows/preview_host.exe"), scr(), "320", "240", "destroy", "3000"});
     QByteArray out;
     QRect client;
     QVERIFY(QTest::qWaitFor(
@@ -451,8 +453,8 @@ void TestPackage::previewClosesForSaver()
 {
     writeIni(storedSettings);
     QProcess host;
-    startWine(host, {build("tests/windows/preview_host.exe"), scr(), "200", "150", "wait",
-                     "20000"});
+    startWine(host,
+              {build("tests/windows/preview_host.exe"), scr(), "200", "150", "wait", "20000"});
     QByteArray out;
     QVERIFY(QTest::qWaitFor(
         [&] {
