@@ -1,5 +1,7 @@
 #include "render/QtSea.h"
 
+#include "render/CRunFlagLocks.h"
+
 #include "objects/CBalloonGL.h"
 #include "objects/CRainGL.h"
 #include "objects/CTornadoGL.h"
@@ -90,6 +92,8 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
 
 QtSea::~QtSea()
 {
+    for (const QString& flag : qAsConst(flagsHeld))
+        CRunFlagLocks::release(iniPath, flag);
     player->stop();
     releaseTextures();
     // The base class destroys the context afterwards; this part of the widget is gone by then.
@@ -370,14 +374,24 @@ void QtSea::saveSettings()
 
 void QtSea::writeRunFlag(const QString& flag, const bool& value)
 {
+    if (value && !flagsHeld.contains(flag)) {
+        CRunFlagLocks::hold(iniPath, flag);
+        flagsHeld << flag;
+    }
     if (!QFile::exists(iniPath))
         saveSettings();
-    QSettings s(iniPath, QSettings::IniFormat);
-    s.setValue(flag, value);
+    {
+        QSettings s(iniPath, QSettings::IniFormat);
+        s.setValue(flag, value);
+    }
+    if (!value && flagsHeld.removeAll(flag) > 0)
+        CRunFlagLocks::release(iniPath, flag);
 }
 
+// A flag counts while a live process holds it: one left true in the file by a process that was
+// killed means nothing. With several holders (hack mode on two screens) the first to end writes
+// false into the file, yet the flag still counts while another holds it.
 bool QtSea::readRunFlag(const QString& flag)
 {
-    const QSettings s(iniPath, QSettings::IniFormat);
-    return s.value(flag).toBool();
+    return CRunFlagLocks::isHeld(iniPath, flag);
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class CBalloonGL;
 class CRainGL;
@@ -82,6 +83,8 @@ private:
     void releaseTextures();
 
     QString iniPath;
+    // The run flags this scene has set true; they stop counting when it goes.
+    QStringList flagsHeld;
     bool balloonOn = false;
     bool rainOn = false;
     bool soundOn = false;

@@ -1,4 +1,5 @@
 #include "render/QtSea.h"
+#include "tests/support/RunFlagHolder.h"
 
 #include <QtTest>
 
@@ -222,7 +223,8 @@ void TestSettings::settingsLocation_data()
 }
 
 // A copy of this program, run twice as an unprivileged user (root writes everywhere), reports
-// where its scene keeps the settings; the second run must find the first run's flag.
+// where its scene keeps the settings; the second run must find the first run's flag in the file
+// (though it no longer counts: the first run has ended).
 void TestSettings::settingsLocation()
 {
     QFETCH(bool, besideWritable);
@@ -255,7 +257,7 @@ void TestSettings::settingsLocation()
         QCOMPARE(child.exitCode(), 0);
         const QStringList report =
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
-        QCOMPARE(report.mid(0, 3), (QStringList{file, before, stored}));
+        QCOMPARE(report.mid(0, 4), (QStringList{file, before, stored, "0"}));
     }
     QCOMPARE(QFile::exists(file), expected != "none");
     const auto entries = [](const QString& folder) {
@@ -272,10 +274,24 @@ void TestSettings::runFlags()
     Fixture f;
     f.write("[General]\nSeaWave=2\n1F=true\n");
     const auto scene = f.scene();
-    QVERIFY(scene->readRunFlag("1F"));
-    QVERIFY(!scene->readRunFlag("3F"));
+    // Left true by a process that is gone: it does not count.
+    QVERIFY(!scene->readRunFlag("1F"));
+    {
+        const RunFlagHolder saver(f.ini(), "1F");
+        QVERIFY(scene->readRunFlag("1F"));
+        QVERIFY(!scene->readRunFlag("3F"));
+    }
+    QVERIFY(!scene->readRunFlag("1F"));
     scene->writeRunFlag("3F", true);
     QVERIFY(scene->readRunFlag("3F"));
+    {
+        // Two holders: the flag counts until both let it go, whatever the file says.
+        const RunFlagHolder other(f.ini(), "3F");
+        scene->writeRunFlag("3F", false);
+        QVERIFY(scene->readRunFlag("3F"));
+    }
+    QVERIFY(!scene->readRunFlag("3F"));
+    scene->writeRunFlag("3F", true);
     // The file existed, so no settings were added to it.
     QSettings s(f.ini(), QSettings::IniFormat);
     QCOMPARE(s.allKeys().size(), 3);
@@ -314,10 +330,12 @@ static int runLocation()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     QtSea scene;
-    const bool before = scene.readRunFlag("1F");
+    const bool before = QSettings(scene.settingsPath(), QSettings::IniFormat).value("1F").toBool();
+    const bool counted = scene.readRunFlag("1F");
     scene.writeRunFlag("1F", true);
     scene.saveSettings();
-    std::printf("%s\n%d\n%d\n", qPrintable(scene.settingsPath()), before, scene.readRunFlag("1F"));
+    std::printf("%s\n%d\n%d\n%d\n", qPrintable(scene.settingsPath()), before,
+                scene.readRunFlag("1F"), counted);
     return 0;
 }
 
