@@ -11,11 +11,16 @@
 namespace {
 
 QString iniDir;
+// Windows made while the settings file did not show "1F" true and counting.
+int windowsWithoutFlag = 0;
 
 std::unique_ptr<Marivo1F> window(const QRect& geometry)
 {
     QtSea::setSettingsDirectory(iniDir);
     auto w = std::make_unique<Marivo1F>();
+    const QSettings file(iniDir + "/Marivo.ini", QSettings::IniFormat);
+    if (file.value("1F").toString() != QLatin1String("true") || !w->readRunFlag("1F"))
+        ++windowsWithoutFlag;
     w->setGeometry(geometry);
     w->showFullScreen();
     return w;
@@ -166,7 +171,7 @@ int realInput(const QString& what)
     return 0;
 }
 
-int runCase(const QString& name)
+int runRules(const QString& name)
 {
     if (name == "eleven")
         return elevenKeepTwelfthCloses();
@@ -177,6 +182,14 @@ int runCase(const QString& name)
     if (name == "quit")
         return closeQuitsApplication();
     return realInput(name);
+}
+
+// Every window of the case shows "1F" while it exists.
+int runCase(const QString& name)
+{
+    const int failed = runRules(name);
+    CHECK(windowsWithoutFlag == 0);
+    return failed;
 }
 
 } // namespace
@@ -205,7 +218,7 @@ void TestFullScreen::inputRules()
     {
         QFile f(dir.filePath("Marivo.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nSeaWave=2\nSeaTextured=false\n1F=false\n");
+        f.write("[General]\nSeaWave=2\nSeaTextured=false\n");
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
