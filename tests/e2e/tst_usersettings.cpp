@@ -1,3 +1,4 @@
+#include "tests/support/TestUser.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
@@ -7,22 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The real executable run by an unprivileged user (root writes everywhere) from a folder that
+// The real executable run by the test's user (tests/support/TestUser) from a folder that
 // user may or may not write, as after a system-wide installation: a preview and hack mode must
 // meet in one settings file, beside the executable or in the user's configuration folder.
 namespace {
 
 const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
                               "Tornado=true\nBalloon=true\nSound=false\n";
-const uid_t user = 65534;
 
-// Gives a path to the user, or leaves it to root for reading and running only.
-bool giveAway(const QString& path, bool toUser, int mode)
-{
-    const QByteArray p = QFile::encodeName(path);
-    const uid_t owner = toUser ? user : 0;
-    return ::chown(p.constData(), owner, owner) == 0 && ::chmod(p.constData(), mode) == 0;
-}
+using TestUser::giveAway;
 
 class Installation
 {
@@ -71,9 +65,8 @@ public:
         env.remove("XDG_CONFIG_HOME");
         env.insert("XDG_RUNTIME_DIR", runtime());
         p.setProcessEnvironment(env);
-        p.start("setpriv",
-                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", bin() + "/Marivo"} +
-                    args);
+        const QStringList command = TestUser::command(bin() + "/Marivo", args);
+        p.start(command.first(), command.mid(1));
     }
 
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "render/QtSea.h"
 #include "tests/support/RunFlagHolder.h"
+#include "tests/support/TestUser.h"
 
 #include <QtTest>
 
@@ -11,13 +12,11 @@
 
 namespace {
 
-// Hands a path to the unprivileged user of settingsLocation, who may then write there, or
-// leaves it to root and opens it for reading and running only.
+// Hands a path to the user of settingsLocation, who may then write there, or opens it for
+// reading and running only.
 bool giveAway(const QString& path, bool writable)
 {
-    const uid_t owner = writable ? 65534 : 0;
-    return ::chown(QFile::encodeName(path).constData(), owner, owner) == 0 &&
-           ::chmod(QFile::encodeName(path).constData(), writable ? 0700 : 0555) == 0;
+    return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
 }
 
 // The scene and the settings file it reads, in a folder of its own.
@@ -222,7 +221,7 @@ void TestSettings::settingsLocation_data()
     QTest::newRow("both folders unwritable") << false << false << "none";
 }
 
-// A copy of this program, run twice as an unprivileged user (root writes everywhere), reports
+// A copy of this program, run twice as the test's user (tests/support/TestUser), reports
 // where its scene keeps the settings; the second run must find the first run's flag in the file
 // (though it no longer counts: the first run has ended).
 void TestSettings::settingsLocation()
@@ -250,8 +249,8 @@ void TestSettings::settingsLocation()
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", runtime);
         child.setProcessEnvironment(env);
-        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                bin + "/settings", "--location"});
+        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
+        child.start(command.first(), command.mid(1));
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
