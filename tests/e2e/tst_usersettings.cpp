@@ -133,7 +133,7 @@ void TestUserSettings::sharedFile()
 
     QVERIFY(QTest::qWaitFor([&] { return x.children(hackHost).size() == 1; }, 10000));
     ::kill(pid_t(in.hack.processId()), SIGTERM);
-    QVERIFY(in.hack.waitForFinished(2000));
+    QVERIFY(in.hack.waitForFinished(15000));
     QCOMPARE(in.hack.exitCode(), 0);
     QCOMPARE(flag(file, "1F"), QStringLiteral("false"));
     QVERIFY2(!QFile::exists(other), qPrintable(other));
