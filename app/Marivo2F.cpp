@@ -7,12 +7,12 @@
 Marivo2F::Marivo2F(const int& handle, QWidget* parent) : QtSea(parent), host(handle)
 {
     writeRunFlag(QStringLiteral("2F"), true);
-    // Without a host the preview would be a stray top-level window: never map it, and go.
-    if (!Platform::windowExists(handle)) {
+    // Outside a host (none there, or one that refuses our window as its child) the preview
+    // would be a stray frameless top-level window: never map it, and go.
+    if (!Platform::windowExists(handle) || !Platform::embed(winId(), handle)) {
         setAttribute(Qt::WA_DontShowOnScreen);
         QTimer::singleShot(0, this, &QWidget::close);
     } else {
-        Platform::embed(winId(), handle);
         const Platform::Rect r = Platform::clientRect(handle);
         move(r.left, r.top);
         resize(r.right - r.left, r.bottom - r.top);

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cstdlib>
+
 // The preview runs in a second process of this program (as the screensaver host would start
 // it), inside a host window that this process owns.
 namespace {
@@ -33,6 +35,8 @@ private slots:
     void reactions();
     void flagLeftTrueClosesAtFirstCheck_data();
     void flagLeftTrueClosesAtFirstCheck();
+    void closesOutsideHost_data();
+    void closesOutsideHost();
 
 private:
     XDisplay x;
@@ -144,6 +148,68 @@ void TestPreview::flagLeftTrueClosesAtFirstCheck()
     QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(preview.exitCode(), 0);
     x.destroyWindow(host);
+}
+
+void TestPreview::closesOutsideHost_data()
+{
+    QTest::addColumn<bool>("inputOnly");
+    QTest::newRow("no such window") << false;
+    QTest::newRow("host refuses a drawing child") << true;
+}
+
+// A preview that cannot live inside its host goes at once, without ever showing itself as a
+// window of its own on the screen.
+void TestPreview::closesOutsideHost()
+{
+    QFETCH(bool, inputOnly);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Marivo.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("SeaWave", 2);
+    }
+    xcb_window_t host = 0;
+    if (inputOnly) {
+        host = x.createInputOnlyWindow(QRect(0, 0, 160, 120));
+    } else {
+        host = x.createWindow(QRect(0, 0, 160, 120));
+        x.destroyWindow(host);
+    }
+    // Every window mapped on the root window from now on is reported to us.
+    xcb_connection_t* c = x.connection();
+    const uint32_t watchRoot = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, x.root(), XCB_CW_EVENT_MASK, &watchRoot);
+    x.sync();
+
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QCoreApplication::applicationFilePath(),
+                  {"--preview", QString::number(host), dir.path()});
+    const bool ended = preview.waitForFinished(10000);
+    if (!ended) {
+        preview.kill();
+        preview.waitForFinished(5000);
+    }
+    x.sync();
+    QVector<quint32> mapped;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        if ((event->response_type & ~0x80) == XCB_MAP_NOTIFY)
+            mapped.append(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+        std::free(event);
+    }
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(c, x.root(), XCB_CW_EVENT_MASK, &none);
+    x.sync();
+
+    QVERIFY2(mapped.isEmpty(), "the preview showed a top-level window");
+    QVERIFY(ended);
+    QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(preview.exitCode(), 0);
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("2F").toBool(), false);
+    if (inputOnly) {
+        QVERIFY(x.children(host).isEmpty());
+        x.destroyWindow(host);
+    }
 }
 
 int main(int argc, char** argv)

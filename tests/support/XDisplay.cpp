@@ -45,6 +45,17 @@ xcb_window_t XDisplay::createWindow(const QRect& g)
     return w;
 }
 
+xcb_window_t XDisplay::createInputOnlyWindow(const QRect& g)
+{
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, 0, w, root(), int16_t(g.x()), int16_t(g.y()), uint16_t(g.width()),
+                      uint16_t(g.height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
+    xcb_map_window(c, w);
+    sync();
+    return w;
+}
+
 void XDisplay::destroyWindow(xcb_window_t w)
 {
     xcb_destroy_window(c, w);

@@ -24,6 +24,8 @@ public:
 
     // A mapped top-level window with a plain background.
     xcb_window_t createWindow(const QRect& geometry);
+    // A mapped top-level window that only takes input: X refuses it drawable children.
+    xcb_window_t createInputOnlyWindow(const QRect& geometry);
     void destroyWindow(xcb_window_t w);
     void resizeWindow(xcb_window_t w, int width, int height);
     // Waits until the server has carried out every request sent so far.
