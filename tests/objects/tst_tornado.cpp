@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 using namespace ObjectFrames;
@@ -17,6 +18,8 @@ class TestTornado : public QObject
 private slots:
     void defaults();
     void newDropAtFoot();
+    void placeAfterMoves_data();
+    void placeAfterMoves();
     void randomOrder();
     void topIsInclusive_data();
     void topIsInclusive();
@@ -53,6 +56,58 @@ void TestTornado::newDropAtFoot()
     QCOMPARE(drop.z, -1.0);
     QVERIFY2(qAbs(drop.x - 24.844846) < 1e-6, qPrintable(QString::number(drop.x, 'g', 10)));
     QVERIFY2(qAbs(drop.y + 0.238762) < 1e-6, qPrintable(QString::number(drop.y, 'g', 10)));
+}
+
+// Expected points worked out apart from the placement code: the steps repeated in double
+// arithmetic by a separate script, each table entry taken from a 60-digit series of its step.
+// Tops far above the climb, so no drop restarts.
+void TestTornado::placeAfterMoves_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("spin");
+    QTest::addColumn<double>("rise");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("one step") << 1 << 0.25 << 0.5 << 24.884835921732606 << 0.695957585246588;
+    QTest::newRow("two steps") << 2 << 0.25 << 0.5 << 24.795381916347726 << 1.6532700674510101;
+    QTest::newRow("a turn of the lean")
+        << 63 << 0.237 << 0.02 << 19.438784266191238 << 12.603907044252443;
+    QTest::newRow("a quarter orbit")
+        << 157 << 0.299 << 0.5 << -9.386860368547659 << 24.92950393991475;
+    QTest::newRow("half an orbit")
+        << 314 << 0.2 << 0.001 << -15.108485320807567 << -0.19720870352336367;
+    QTest::newRow("a long climb") << 1000 << 0.2 << 1.0 << 59.22177503910728 << -145.6678517270473;
+}
+
+void TestTornado::placeAfterMoves()
+{
+    QFETCH(int, steps);
+    QFETCH(double, spin);
+    QFETCH(double, rise);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    CTornadoDrop drop(&cosTable, &sinTable);
+    drop.spin = spin;
+    drop.rise = rise;
+    drop.top = 1e9;
+    for (int i = 0; i < steps; ++i)
+        drop.move();
+    const QString where = QStringLiteral("(%1, %2) expected (%3, %4)")
+                              .arg(drop.x, 0, 'g', 17)
+                              .arg(drop.y, 0, 'g', 17)
+                              .arg(x, 0, 'g', 17)
+                              .arg(y, 0, 'g', 17);
+    QVERIFY2(qAbs(drop.x - x) < 1e-9 && qAbs(drop.y - y) < 1e-9, qPrintable(where));
+
+    // The funnel's foot goes anticlockwise round the radius-20 circle, 0.01 rad a step; the
+    // point stays within its ring plus the lean of 4 of it. The tables read up to a tenth of a
+    // degree short, which moves the foot by at most 20 x 0.00175.
+    const double orbit = 0.01 * steps;
+    const double radius = 0.15 * drop.z + 1.0;
+    const double fromFoot =
+        std::hypot(drop.x - 20.0 * std::cos(orbit), drop.y - 20.0 * std::sin(orbit));
+    QVERIFY2(fromFoot <= radius + 4.0 + 0.05,
+             qPrintable(QStringLiteral("%1 from the foot, ring %2").arg(fromFoot).arg(radius)));
 }
 
 // Brightness, spin, rise and top when made; spin, rise and top again on every restart.

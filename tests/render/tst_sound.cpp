@@ -17,7 +17,7 @@ class TestSound : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
+    void initTestCase();
     void soundOnIsHeard();
     void soundOffIsSilent();
     void onWhilePlayingKeepsPlaying();
@@ -29,10 +29,14 @@ private:
     QTemporaryDir dir;
 };
 
-void TestSound::init()
+// Only a machine without PulseAudio skips; one whose private server does not come up fails
+// with the server's own words, so that a broken server never passes as skipped cases.
+void TestSound::initTestCase()
 {
-    if (!sink->isRunning())
+    if (!sink->isInstalled())
         QSKIP(qPrintable("no private sound server: " + sink->error()));
+    QVERIFY2(sink->isRunning(),
+             qPrintable("the private sound server did not start: " + sink->error()));
 }
 
 std::unique_ptr<QtSea> TestSound::scene(bool sound)

@@ -37,11 +37,11 @@ void TestTrigTable::entries_data()
     QTest::addColumn<int>("i");
     QTest::addColumn<double>("cosine");
     QTest::addColumn<double>("sine");
-    const double step = 6.28318530718 / 3600;
+    // Worked out to 60 digits from the exact value of each step, outside the maths library.
     QTest::newRow("0") << 0 << 1.0 << 0.0;
-    QTest::newRow("quarter") << 900 << -1.03e-13 << 1.0;
-    QTest::newRow("half") << 1800 << -1.0 << -2.07e-13;
-    QTest::newRow("last") << 3599 << std::cos(step) << -std::sin(step);
+    QTest::newRow("quarter") << 900 << -1.0341155355510722e-13 << 1.0;
+    QTest::newRow("half") << 1800 << -1.0 << -2.0682310711021444e-13;
+    QTest::newRow("last") << 3599 << 0.9999984769132885 << -0.0017453283654845547;
 }
 
 void TestTrigTable::entries()
@@ -51,56 +51,64 @@ void TestTrigTable::entries()
     QFETCH(double, sine);
     const CTrigTable cosTable(CTrigTable::Cosine);
     const CTrigTable sinTable(CTrigTable::Sine);
-    QVERIFY2(std::fabs(cosTable.entry(i) - cosine) < 1e-12,
+    QVERIFY2(std::fabs(cosTable.entry(i) - cosine) < 1e-15,
              qPrintable(QString::number(cosTable.entry(i), 'g', 17)));
-    QVERIFY2(std::fabs(sinTable.entry(i) - sine) < 1e-12,
+    QVERIFY2(std::fabs(sinTable.entry(i) - sine) < 1e-15,
              qPrintable(QString::number(sinTable.entry(i), 'g', 17)));
     const double x = static_cast<double>(i) * 6.28318530718 / 3600;
     QCOMPARE(cosTable.entry(i), std::cos(x));
     QCOMPARE(sinTable.entry(i), std::sin(x));
 }
 
+// The expected cosines are the table's entries worked out to 60 digits from the exact value of
+// each step (a Taylor series in decimal arithmetic), not with the maths library.
 void TestTrigTable::lookupIndex_data()
 {
     QTest::addColumn<double>("angle");
     QTest::addColumn<int>("index");
+    QTest::addColumn<double>("cosine");
     const double pi = 3.141592653589793;
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("0") << 0.0 << 3599;
-    QTest::newRow("-0") << -0.0 << 3599;
-    QTest::newRow("+0.0001") << 0.0001 << 0;
-    QTest::newRow("-0.0001") << -0.0001 << 3599;
-    QTest::newRow("0.1") << 0.1 << 57;
-    QTest::newRow("100") << 100.0 << 3295;
-    QTest::newRow("-0.1") << -0.1 << 3542;
-    QTest::newRow("-0.002") << -0.002 << 3598;
-    QTest::newRow("-0.05") << -0.05 << 3571;
-    QTest::newRow("pi") << pi << 1799;
-    QTest::newRow("-pi") << -pi << 1800;
-    QTest::newRow("2pi") << 2 * pi << 3599;
-    QTest::newRow("-2pi") << -2 * pi << 0;
+    QTest::newRow("0") << 0.0 << 3599 << 0.9999984769132885;
+    QTest::newRow("-0") << -0.0 << 3599 << 0.9999984769132885;
+    QTest::newRow("+0.0001") << 0.0001 << 0 << 1.0;
+    QTest::newRow("-0.0001") << -0.0001 << 3599 << 0.9999984769132885;
+    QTest::newRow("0.1") << 0.1 << 57 << 0.9950555699612257;
+    QTest::newRow("100") << 100.0 << 3295 << 0.8616291604417178;
+    QTest::newRow("-0.1") << -0.1 << 3542 << 0.9948807088288294;
+    QTest::newRow("-0.002") << -0.002 << 3598 << 0.9999939076577918;
+    QTest::newRow("-0.05") << -0.05 << 3571 << 0.998719357184207;
+    QTest::newRow("pi") << pi << 1799 << -0.999998476913288;
+    QTest::newRow("-pi") << -pi << 1800 << -1.0;
+    QTest::newRow("2pi") << 2 * pi << 3599 << 0.9999984769132885;
+    QTest::newRow("-2pi") << -2 * pi << 0 << 1.0;
     // The last angles whose step count still fits 32 bits keep the plain rule.
-    QTest::newRow("just inside +") << 3748066.0 << 831;
-    QTest::newRow("just inside -") << -3748066.0 << 3599 - 831;
-    // Past the limit the angle is first brought back within one turn.
-    QTest::newRow("past limit +") << 3748067.0 + 0.1
-                                  << CTrigTable::index(std::fmod(3748067.1, 6.28318530718));
-    QTest::newRow("past limit -") << -3748067.1
-                                  << CTrigTable::index(std::fmod(-3748067.1, 6.28318530718));
-    QTest::newRow("1e300") << 1e300 << CTrigTable::index(std::fmod(1e300, 6.28318530718));
-    QTest::newRow("max double") << std::numeric_limits<double>::max()
-                                << CTrigTable::index(std::fmod(std::numeric_limits<double>::max(),
-                                                               6.28318530718));
-    QTest::newRow("+inf") << inf << 3599;
-    QTest::newRow("-inf") << -inf << 3599;
-    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 3599;
+    QTest::newRow("just inside +") << 3748066.0 << 831 << 0.12013683883455242;
+    QTest::newRow("just inside -") << -3748066.0 << 3599 - 831 << 0.11840396830681621;
+    // Past the limit the angle is first brought back within one turn (the exact remainder of
+    // the angle by the double nearest 6.28318530718, worked out in 1200-digit arithmetic).
+    QTest::newRow("past limit +") << 3748067.1 << 1461 << -0.8300122850954612;
+    QTest::newRow("past limit -") << -3748067.1 << 2138 << -0.8309844692741917;
+    QTest::newRow("1e300") << 1e300 << 2511 << -0.3239174181978764;
+    QTest::newRow("-1e300") << -1e300 << 1088 << -0.3222656952306296;
+    QTest::newRow("1e12") << 1e12 << 3185 << 0.7489557207892449;
+    QTest::newRow("max double") << std::numeric_limits<double>::max() << 375 << 0.793353340291209;
+    QTest::newRow("+inf") << inf << 3599 << 0.9999984769132885;
+    QTest::newRow("-inf") << -inf << 3599 << 0.9999984769132885;
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 3599 << 0.9999984769132885;
 }
 
 void TestTrigTable::lookupIndex()
 {
     QFETCH(double, angle);
     QFETCH(int, index);
+    QFETCH(double, cosine);
     QCOMPARE(CTrigTable::index(angle), index);
+    const CTrigTable cosTable(CTrigTable::Cosine);
+    const double got = cosTable.lookup(angle);
+    QVERIFY2(std::fabs(got - cosine) < 1e-15,
+             qPrintable(QString::number(got, 'g', 17) + " expected " +
+                        QString::number(cosine, 'g', 17)));
 }
 
 void TestTrigTable::lookupReadsThatEntry()

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -76,6 +77,7 @@ private slots:
     void modelViewHoldsCamera();
     void angleSequence();
     void drawEventOncePerFrame();
+    void sizeHintIsTwoInches_data();
     void sizeHintIsTwoInches();
 };
 
@@ -166,15 +168,53 @@ void TestWidgetGL::drawEventOncePerFrame()
     }
 }
 
+// The logical resolution is fixed when the application starts, so each one is tried in a child
+// run of this program (see main) with its own font resolution.
+void TestWidgetGL::sizeHintIsTwoInches_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("hint");
+    QTest::newRow("96 dpi") << 96 << QSize(192, 192);
+    QTest::newRow("144 dpi") << 144 << QSize(288, 288);
+    QTest::newRow("120 dpi") << 120 << QSize(240, 240);
+}
+
 void TestWidgetGL::sizeHintIsTwoInches()
 {
+    QFETCH(int, dpi);
+    QFETCH(QSize, hint);
     RecordingView view;
     QCOMPARE(view.logicalDpiX(), 96);
     QCOMPARE(view.sizeHint(), QSize(192, 192));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-size-hint")});
+    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(out + QString::fromLocal8Bit(child.readAllStandardError())));
+    // "dpiX dpiY width height"
+    const QStringList values = out.split(QLatin1Char(' '));
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(values[0].toInt(), dpi);
+    QCOMPARE(values[1].toInt(), dpi);
+    QCOMPARE(QSize(values[2].toInt(), values[3].toInt()), hint);
 }
 
 int main(int argc, char** argv)
 {
+    // The child run of sizeHintIsTwoInches: print the view's logical resolution and size hint.
+    if (argc == 2 && qstrcmp(argv[1], "--print-size-hint") == 0) {
+        QApplication app(argc, argv);
+        RecordingView view;
+        const QSize hint = view.sizeHint();
+        std::printf("%d %d %d %d\n", view.logicalDpiX(), view.logicalDpiY(), hint.width(),
+                    hint.height());
+        return 0;
+    }
     // Logical resolution fixed at 96 dpi so the size hint has a known answer.
     qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);

@@ -21,6 +21,8 @@ private slots:
     void heightIsScaledMean();
     void emptySetIsCalm();
     void settingsLeaveHeights();
+    void bandGuard_data();
+    void bandGuard();
 
 private:
     const CTrigTable cosTable{CTrigTable::Cosine};
@@ -158,9 +160,47 @@ void TestSeaModel::settingsLeaveHeights()
     sea.setWired(true);
     sea.compute();
     QCOMPARE(sea.grid(), before);
-    sea.computeRows(50, 50);
-    sea.computeRows(60, 10);
-    QCOMPARE(sea.grid(), before);
+}
+
+// The test writes straight into the sea's heights, so that any row a call computes shows.
+void TestSeaModel::bandGuard_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("firstComputed");
+    QTest::addColumn<int>("endComputed");
+    QTest::newRow("empty") << 50 << 50 << 0 << 0;
+    QTest::newRow("empty at the end") << 100 << 100 << 0 << 0;
+    QTest::newRow("reversed") << 60 << 10 << 0 << 0;
+    QTest::newRow("reversed by one") << 51 << 50 << 0 << 0;
+    QTest::newRow("one row") << 50 << 51 << 50 << 51;
+    QTest::newRow("every row") << 0 << 100 << 0 << 100;
+}
+
+void TestSeaModel::bandGuard()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, firstComputed);
+    QFETCH(int, endComputed);
+    constexpr double Sentinel = 1234.5; // far above any wave: heights stay within 0.15 * 10.39
+    CSeaGL sea(&cosTable);
+    sea.setWaveCount(3);
+    auto& grid = const_cast<QVector<double>&>(sea.grid());
+    for (int n = 0; n < 10000; ++n)
+        grid[3 * n + 2] = Sentinel;
+    sea.computeRows(from, to);
+    for (int n = 0; n < 10000; ++n) {
+        const int row = n / 100;
+        const double z = sea.grid()[3 * n + 2];
+        if (row >= firstComputed && row < endComputed)
+            QVERIFY2(z == sea.pointHeight(n),
+                     qPrintable(QStringLiteral("point %1: %2").arg(n).arg(z)));
+        else
+            QVERIFY2(z == Sentinel, qPrintable(QStringLiteral("point %1: %2").arg(n).arg(z)));
+        QCOMPARE(sea.grid()[3 * n], n % 100 - 50.0);
+        QCOMPARE(sea.grid()[3 * n + 1], row - 50.0);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSeaModel)

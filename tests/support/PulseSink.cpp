@@ -9,11 +9,13 @@
 
 PulseSink::PulseSink()
 {
-    if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
-        QStandardPaths::findExecutable("parec").isEmpty()) {
-        m_error = "pulseaudio or parec is not installed";
-        return;
+    for (const char* program : {"pulseaudio", "pactl", "parec"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            m_error = QString::fromLatin1(program) + " is not installed";
+            return;
+        }
     }
+    m_installed = true;
     QFile::setPermissions(m_runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());

@@ -16,6 +16,9 @@ public:
     PulseSink(const PulseSink&) = delete;
     PulseSink& operator=(const PulseSink&) = delete;
 
+    // PulseAudio and its clients are on the machine; when they are, a server that is not
+    // running is a failure, not a reason to skip.
+    bool isInstalled() const { return m_installed; }
     bool isRunning() const { return m_running; }
     QString error() const { return m_error; }
 
@@ -29,6 +32,7 @@ private:
     QProcess m_server;
     QProcess m_recorder;
     QByteArray m_recorded;
+    bool m_installed = false;
     bool m_running = false;
     QString m_error;
 };
