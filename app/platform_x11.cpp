@@ -1,31 +1,86 @@
 #include "app/platform.h"
 
+#include <QGuiApplication>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
 #include <xcb/xcb.h>
+
+// Only for the two macros that read Xlib's display record; nothing of Xlib is called. Included
+// after Qt, whose headers it would otherwise meet with its short macro names.
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-// Every call opens its own short-lived connection to the display named by DISPLAY: the
-// calls are rare (start-up and closing) and this keeps the file independent of the
-// toolkit's connection.
+#if QT_VERSION < QT_VERSION_CHECK(6, 2, 0)
+// Before Qt 6.2 Qt reaches its X connection only through the platform's native interface, whose
+// header is not installed with Qt's public ones. The one function used here is that class's first
+// virtual function, declared exactly as Qt declares it.
+class QPlatformNativeInterface : public QObject
+{
+public:
+    virtual void* nativeResourceForIntegration(const QByteArray& resource);
+};
+#endif
+
+// Every request goes through Qt's own connection, to the display Qt was given (-display or
+// DISPLAY): a window id only means something on that display, and requests on Qt's connection
+// come after Qt's own, so our window exists on the server when we move it. Only the watch opens
+// a connection of its own, whose events Qt does not take away from us.
 namespace {
+
+struct QtDisplay
+{
+    xcb_connection_t* connection = nullptr;
+    const char* name = nullptr; // null: the connection's name is not known, DISPLAY names it
+    int screen = 0;             // the default screen's number
+};
+
+// The only place that asks Qt for its X connection; null outside Qt's xcb platform.
+QtDisplay qtDisplay()
+{
+    QtDisplay d;
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return d;
+    Display* display = nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return d;
+    d.connection = x11->connection();
+    display = x11->display();
+#else
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native)
+        return d;
+    d.connection = static_cast<xcb_connection_t*>(
+        native->nativeResourceForIntegration(QByteArrayLiteral("connection")));
+    display =
+        static_cast<Display*>(native->nativeResourceForIntegration(QByteArrayLiteral("display")));
+#endif
+    if (d.connection && xcb_connection_has_error(d.connection))
+        d.connection = nullptr;
+    if (display) {
+        d.name = DisplayString(display);
+        d.screen = DefaultScreen(display);
+    }
+    return d;
+}
+
+xcb_connection_t* qtConnection()
+{
+    return qtDisplay().connection;
+}
 
 struct Disconnect
 {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-// A connection that is null when the display cannot be reached.
-Connection connect()
-{
-    Connection c(xcb_connect(nullptr, nullptr));
-    if (xcb_connection_has_error(c.get()))
-        c.reset();
-    return c;
-}
 
 // X ids are unsigned 32-bit numbers and none is 0.
 bool isWindowId(long long handle)
@@ -51,8 +106,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-// The atoms of the window manager's delete request, looked up once; both stay XCB_ATOM_NONE
-// when the display cannot be reached, which then matches no event.
+// The atoms of the window manager's delete request, looked up once Qt's connection is there;
+// both stay XCB_ATOM_NONE until then, which matches no event.
 struct DeleteAtoms
 {
     xcb_atom_t protocols = XCB_ATOM_NONE;
@@ -61,20 +116,19 @@ struct DeleteAtoms
 
 const DeleteAtoms& deleteAtoms()
 {
-    static const DeleteAtoms atoms = [] {
-        DeleteAtoms a;
-        if (Connection c = connect()) {
-            a.protocols = internAtom(c.get(), "WM_PROTOCOLS");
-            a.deleteWindow = internAtom(c.get(), "WM_DELETE_WINDOW");
+    static DeleteAtoms atoms;
+    if (atoms.protocols == XCB_ATOM_NONE) {
+        if (xcb_connection_t* c = qtConnection()) {
+            atoms.protocols = internAtom(c, "WM_PROTOCOLS");
+            atoms.deleteWindow = internAtom(c, "WM_DELETE_WINDOW");
         }
-        return a;
-    }();
+    }
     return atoms;
 }
 
 } // namespace
 
-// A connection of its own, so that the host's events reach us without the toolkit.
+// A connection of its own to Qt's display, so that the host's events reach us and not Qt.
 struct Platform::Watch
 {
     Connection connection;
@@ -92,22 +146,23 @@ bool windowExists(long long handle)
 {
     if (!isWindowId(handle))
         return false;
-    Connection c = connect();
-    return c && geometry(c.get(), handle) != nullptr;
+    xcb_connection_t* c = qtConnection();
+    return c && geometry(c, handle) != nullptr;
 }
 
 bool embed(unsigned long long child, long long host)
 {
     if (child == 0 || child > 0xFFFFFFFFULL || !isWindowId(host))
         return false;
-    Connection c = connect();
+    xcb_connection_t* c = qtConnection();
     if (!c)
         return false;
     // The checked request waits for the server's answer, so the window has moved when this
-    // returns and a bad id shows up as an error.
+    // returns, and a refusal (a bad id, a host that takes no drawing children) comes back here
+    // instead of among Qt's events.
     const xcb_void_cookie_t cookie = xcb_reparent_window_checked(
-        c.get(), static_cast<xcb_window_t>(child), static_cast<xcb_window_t>(host), 0, 0);
-    xcb_generic_error_t* error = xcb_request_check(c.get(), cookie);
+        c, static_cast<xcb_window_t>(child), static_cast<xcb_window_t>(host), 0, 0);
+    xcb_generic_error_t* error = xcb_request_check(c, cookie);
     std::free(error);
     return error == nullptr;
 }
@@ -117,10 +172,10 @@ Rect clientRect(long long host)
     Rect r;
     if (!isWindowId(host))
         return r;
-    Connection c = connect();
+    xcb_connection_t* c = qtConnection();
     if (!c)
         return r;
-    if (auto g = geometry(c.get(), host)) {
+    if (auto g = geometry(c, host)) {
         r.right = g->width;
         r.bottom = g->height;
     }
@@ -129,11 +184,11 @@ Rect clientRect(long long host)
 
 long long rootWindow()
 {
-    int screen = 0;
-    Connection c(xcb_connect(nullptr, &screen));
-    if (xcb_connection_has_error(c.get()))
+    const QtDisplay d = qtDisplay();
+    if (!d.connection)
         return 0;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    int screen = d.screen;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(d.connection));
     for (; it.rem > 0 && screen > 0; --screen)
         xcb_screen_next(&it);
     return it.rem > 0 ? it.data->root : 0;
@@ -143,8 +198,11 @@ Watch* watchWindow(long long host)
 {
     if (!isWindowId(host))
         return nullptr;
-    Connection c = connect();
-    if (!c)
+    const QtDisplay d = qtDisplay();
+    if (!d.connection)
+        return nullptr;
+    Connection c(xcb_connect(d.name, nullptr));
+    if (xcb_connection_has_error(c.get()))
         return nullptr;
     // Structure events are the only ones any number of clients may select on a window.
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

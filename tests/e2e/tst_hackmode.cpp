@@ -38,15 +38,22 @@ public:
     QString path() const { return dir.filePath("Marivo"); }
     QString iniPath() const { return dir.filePath("Marivo.ini"); }
 
-    // Starts p with the daemon's variable set to screensaverWindow, or unset when empty.
-    void start(QProcess& p, const QStringList& args, const QString& screensaverWindow = QString())
+    // Starts p with the daemon's variable set to screensaverWindow, or unset when empty. With
+    // displayOption the display is named by Qt's -display option, and DISPLAY is unset.
+    void start(QProcess& p, const QStringList& args, const QString& screensaverWindow = QString(),
+               bool displayOption = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XSCREENSAVER_WINDOW");
         if (!screensaverWindow.isEmpty())
             env.insert("XSCREENSAVER_WINDOW", screensaverWindow);
+        QStringList all = args;
+        if (displayOption) {
+            all = QStringList{"-display", env.value("DISPLAY")} + args;
+            env.remove("DISPLAY");
+        }
         p.setProcessEnvironment(env);
-        p.start(path(), args);
+        p.start(path(), all);
     }
 
     QString flag(const QString& name) const
@@ -153,18 +160,22 @@ void TestHackMode::inWindow_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("resized");
     QTest::addColumn<bool>("destroy");
+    QTest::addColumn<bool>("displayOption");
     QTest::newRow("XSCREENSAVER_WINDOW hex, SIGTERM")
         << "--root"
-        << "0x%1" << QSize(400, 300) << QSize(560, 420) << false;
+        << "0x%1" << QSize(400, 300) << QSize(560, 420) << false << false;
     QTest::newRow("XSCREENSAVER_WINDOW decimal, window destroyed")
         << "--root"
-        << "%1" << QSize(400, 300) << QSize(320, 200) << true;
+        << "%1" << QSize(400, 300) << QSize(320, 200) << true << false;
     QTest::newRow("--window-id hex, small window destroyed")
         << "--window-id"
-        << "0x%1" << QSize(160, 120) << QSize(240, 180) << true;
+        << "0x%1" << QSize(160, 120) << QSize(240, 180) << true << false;
     QTest::newRow("--window-id decimal, small window, SIGTERM")
         << "--window-id"
-        << "%1" << QSize(160, 120) << QSize(120, 90) << false;
+        << "%1" << QSize(160, 120) << QSize(120, 90) << false << false;
+    QTest::newRow("--root, -display, DISPLAY unset, window destroyed")
+        << "--root"
+        << "0x%1" << QSize(320, 240) << QSize(200, 300) << true << true;
 }
 
 void TestHackMode::inWindow()
@@ -174,14 +185,15 @@ void TestHackMode::inWindow()
     QFETCH(QSize, size);
     QFETCH(QSize, resized);
     QFETCH(bool, destroy);
+    QFETCH(bool, displayOption);
     Saver saver;
     const QPoint origin(30, 40);
     const xcb_window_t host = x.createWindow(QRect(origin, size));
     const QString id = idFormat.arg(host, 0, idFormat.startsWith("0x") ? 16 : 10);
     if (option == "--root")
-        saver.start(saver.hack, {option}, id);
+        saver.start(saver.hack, {option}, id, displayOption);
     else
-        saver.start(saver.hack, {option, id});
+        saver.start(saver.hack, {option, id}, QString(), displayOption);
 
     QVERIFY2(QTest::qWaitFor([&] { return fills(x, host, size); }, 10000),
              saver.hack.readAllStandardError().constData());

@@ -178,23 +178,38 @@ void TestRunModes::fullScreen()
 void TestRunModes::previewInHost_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("/p") << "/p";
-    QTest::newRow("/P") << "/P";
+    QTest::addColumn<bool>("displayOption");
+    QTest::newRow("/p") << "/p" << false;
+    QTest::newRow("/P") << "/P" << false;
+    QTest::newRow("-display, DISPLAY unset") << "/p" << true;
 }
 
 void TestRunModes::previewInHost()
 {
     QFETCH(QString, mode);
+    QFETCH(bool, displayOption);
     Saver saver;
     const xcb_window_t host = x.createWindow(QRect(50, 60, 200, 150));
-    saver.start({mode, QString::number(host)});
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QVector<quint32> c = x.children(host);
-            return c.size() == 1 && x.isViewable(c[0]) && x.geometry(c[0]) == QRect(0, 0, 200, 150);
-        },
-        10000));
+    QStringList args{mode, QString::number(host)};
+    if (displayOption) {
+        // Qt's own option names the display; every look at the host must go there too.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        args = QStringList{"-display", env.value("DISPLAY")} + args;
+        env.remove("DISPLAY");
+        saver.process.setProcessEnvironment(env);
+    }
+    saver.start(args);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QVector<quint32> c = x.children(host);
+                     return c.size() == 1 && x.isViewable(c[0]) &&
+                            x.geometry(c[0]) == QRect(0, 0, 200, 150);
+                 },
+                 10000),
+             saver.errors().constData());
     QCOMPARE(saver.flag("2F"), QStringLiteral("true"));
+    // The once-a-second checks find the host where it is.
+    QVERIFY2(!saver.finishes(2500), saver.errors().constData());
     QElapsedTimer t;
     t.start();
     x.destroyWindow(host);
