@@ -1,3 +1,4 @@
+#include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
 #include "render/GlDriverPin.h"
 #include "tests/support/XDisplay.h"
@@ -9,8 +10,12 @@
 #include <GL/gl.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +93,36 @@ protected:
 
 enum class Action { DestroyHost, DeleteRequest, TakeFocusRequest, Resize };
 
+// A second process of this program: its event loop ends at the first stop signal, and then it
+// hangs the way a program stuck on its way out would, until something ends it.
+int hangAfterStop()
+{
+    QtQuitOnSignal stopRequests;
+    QTimer::singleShot(0, [] {
+        std::puts("running");
+        std::fflush(stdout);
+    });
+    QApplication::exec();
+    std::puts("stopping");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// The descriptors this process has open now.
+QSet<int> openDescriptors()
+{
+    QSet<int> result;
+    const QStringList names =
+        QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    // Leaves out the one the listing itself had open.
+    for (const QString& name : names) {
+        if (::fcntl(name.toInt(), F_GETFD) != -1)
+            result.insert(name.toInt());
+    }
+    return result;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -106,6 +141,9 @@ private slots:
     void closesOnNativeMessage();
     void ignoresMissingOrForeignMessages();
     void leavesServerSaverAlone();
+    void stopSignalSocketsStayPrivate();
+    void secondStopSignalEndsHungProcess_data();
+    void secondStopSignalEndsHungProcess();
 
 private:
     // Shows a view embedded in host at the host's size, embedding it before or after it is
@@ -302,9 +340,72 @@ void TestPlatform::leavesServerSaverAlone()
     QCOMPARE(state(), before);
 }
 
+// The stop-signal handler's socket pair blocks neither the handler nor the event loop, and
+// programs we start do not inherit it.
+void TestPlatform::stopSignalSocketsStayPrivate()
+{
+    const QSet<int> before = openDescriptors();
+    {
+        QtQuitOnSignal stopRequests;
+        const QSet<int> added = openDescriptors() - before;
+        QCOMPARE(added.size(), 2);
+        for (int fd : added) {
+            char target[64] = {};
+            const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+            QVERIFY(::readlink(link.constData(), target, sizeof target - 1) > 0);
+            QVERIFY2(qstrncmp(target, "socket:", 7) == 0, target);
+            QVERIFY2(::fcntl(fd, F_GETFL) & O_NONBLOCK, qPrintable(QString::number(fd)));
+            QVERIFY2(::fcntl(fd, F_GETFD) & FD_CLOEXEC, qPrintable(QString::number(fd)));
+        }
+    }
+    QCOMPARE(openDescriptors(), before);
+}
+
+void TestPlatform::secondStopSignalEndsHungProcess_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("SIGTERM, SIGTERM") << int(SIGTERM) << int(SIGTERM);
+    QTest::newRow("SIGINT, SIGHUP") << int(SIGINT) << int(SIGHUP);
+    QTest::newRow("SIGHUP, SIGINT") << int(SIGHUP) << int(SIGINT);
+}
+
+void TestPlatform::secondStopSignalEndsHungProcess()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {"--hang-after-stop"});
+    QByteArray out;
+    const auto says = [&](const char* line) {
+        return QTest::qWaitFor(
+                   [&] {
+                       out += process.readAllStandardOutput();
+                       return out.contains(line) || process.state() == QProcess::NotRunning;
+                   },
+                   10000) &&
+               out.contains(line);
+    };
+    QVERIFY2(says("running"), out.constData());
+    ::kill(pid_t(process.processId()), first);
+    QVERIFY2(says("stopping"), out.constData());
+    ::kill(pid_t(process.processId()), second);
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "a second stop signal left the process running");
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), second);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--hang-after-stop") == 0)
+        return hangAfterStop();
     TestPlatform test;
     return QTest::qExec(&test, argc, argv);
 }
