@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cstdlib>
 
@@ -34,11 +33,20 @@ PulseSink::PulseSink()
     bool ready = false;
     while (!ready && t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
         ready = QProcess::execute("pactl", {"set-default-sink", "test"}) == 0;
+        // Also notices a server that has exited: without an event loop only the waits do.
         if (!ready)
-            QThread::msleep(100);
+            m_server.waitForFinished(100);
     }
     if (!ready) {
-        m_error = "pulseaudio did not answer: " + QString::fromLocal8Bit(m_server.readAll());
+        // Without an event loop the server's output only arrives through the waits.
+        if (m_server.state() == QProcess::Running) {
+            m_error = "pulseaudio did not answer within 10 s: ";
+            m_server.waitForReadyRead(100);
+        } else {
+            m_server.waitForFinished(1000);
+            m_error = QString("pulseaudio exited with code %1: ").arg(m_server.exitCode());
+        }
+        m_error += QString::fromLocal8Bit(m_server.readAll()).trimmed();
         return;
     }
     m_recorder.start("parec", {"-d", "test.monitor", "--format=s16le", "--channels=1",
