@@ -1,7 +1,5 @@
 #include "render/QtWidgetGL.h"
 
-#include "render/GlDriverPin.h"
-
 #include <QTimer>
 
 #include <GL/gl.h>
@@ -9,7 +7,6 @@
 QtWidgetGL::QtWidgetGL(QWidget* parent)
     : QOpenGLWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    pinGlDriverForLeakReports();
     timer = new QTimer(this);
     timer->setInterval(40);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));

@@ -1,6 +1,6 @@
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
-#include "render/GlDriverPin.h"
+#include "render/QtWidgetGL.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
@@ -91,6 +91,13 @@ protected:
     }
 };
 
+// The view base on its own; until it is shown no GL context exists.
+class BareView : public QtWidgetGL
+{
+protected:
+    void drawScene() override {}
+};
+
 enum class Action { DestroyHost, DeleteRequest, TakeFocusRequest, Resize };
 
 // A second process of this program: its event loop ends at the first stop signal, and then it
@@ -133,6 +140,7 @@ class TestPlatform : public QObject
 
 private slots:
     void initTestCase();
+    void glDriverLoadedEarlyOnlyForLeakReports();
     void describesForeignWindows_data();
     void describesForeignWindows();
     void embedShowsWidgetInsideHost_data();
@@ -155,8 +163,26 @@ private:
 
 void TestPlatform::initTestCase()
 {
-    pinGlDriverForLeakReports();
     QVERIFY(x.ok());
+}
+
+// Runs before any case that draws. Only the AddressSanitizer build loads Mesa's driver before
+// the program uses GL (kept loaded for the leak report); a plain program, view base included,
+// loads it when it first draws.
+void TestPlatform::glDriverLoadedEarlyOnlyForLeakReports()
+{
+    {
+        BareView view;
+        view.resize(32, 32);
+    }
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const bool loaded = maps.readAll().contains("/swrast_dri.so");
+#if defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(loaded, "the GL driver is not pinned under AddressSanitizer");
+#else
+    QVERIFY2(!loaded, "a plain build loads the GL driver before drawing");
+#endif
 }
 
 void TestPlatform::describesForeignWindows_data()
