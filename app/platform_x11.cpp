@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
 #include <QtGui/qguiapplication_platform.h>
+#else
+#include <QX11Info>
 #endif
 
 #include <xcb/xcb.h>
@@ -15,17 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <utility>
-
-#if QT_VERSION < QT_VERSION_CHECK(6, 2, 0)
-// Before Qt 6.2 Qt reaches its X connection only through the platform's native interface, whose
-// header is not installed with Qt's public ones. The one function used here is that class's first
-// virtual function, declared exactly as Qt declares it.
-class QPlatformNativeInterface : public QObject
-{
-public:
-    virtual void* nativeResourceForIntegration(const QByteArray& resource);
-};
-#endif
 
 // Every request goes through Qt's own connection, to the display Qt was given (-display or
 // DISPLAY): a window id only means something on that display, and requests on Qt's connection
@@ -54,13 +45,8 @@ QtDisplay qtDisplay()
     d.connection = x11->connection();
     display = x11->display();
 #else
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (!native)
-        return d;
-    d.connection = static_cast<xcb_connection_t*>(
-        native->nativeResourceForIntegration(QByteArrayLiteral("connection")));
-    display =
-        static_cast<Display*>(native->nativeResourceForIntegration(QByteArrayLiteral("display")));
+    d.connection = QX11Info::connection();
+    display = QX11Info::display();
 #endif
     if (d.connection && xcb_connection_has_error(d.connection))
         d.connection = nullptr;

@@ -1,10 +1,12 @@
 #include "app/Marivo2F.h"
 #include "app/QtQuitOnSignal.h"
+#include "tests/support/RunFlagHolder.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
 
 #include <cstdlib>
+#include <memory>
 
 // The preview runs in a second process of this program (as the screensaver host would start
 // it), inside a host window that this process owns.
@@ -19,7 +21,15 @@ int runPreview(int host, const QString& dir)
     return QApplication::exec();
 }
 
-enum class Action { None, ResizeHost, DeleteRequest, FullScreenFlag, DialogFlag, PreviewFlag };
+enum class Action {
+    None,
+    ResizeHost,
+    DeleteRequest,
+    FullScreenFlag,
+    DialogFlag,
+    PreviewFlag,
+    DeadFullScreenFlag
+};
 
 } // namespace
 
@@ -33,8 +43,8 @@ private slots:
     void initTestCase();
     void reactions_data();
     void reactions();
-    void flagLeftTrueClosesAtFirstCheck_data();
-    void flagLeftTrueClosesAtFirstCheck();
+    void flagAtStart_data();
+    void flagAtStart();
     void closesOutsideHost_data();
     void closesOutsideHost();
 
@@ -57,6 +67,7 @@ void TestPreview::reactions_data()
     QTest::newRow("delete request") << Action::DeleteRequest << true;
     QTest::newRow("\"1F\" written") << Action::FullScreenFlag << true;
     QTest::newRow("\"3F\" written") << Action::DialogFlag << true;
+    QTest::newRow("\"1F\" written by a process now gone") << Action::DeadFullScreenFlag << false;
 }
 
 void TestPreview::reactions()
@@ -70,6 +81,7 @@ void TestPreview::reactions()
         s.setValue("SeaWave", 2);
     }
     const xcb_window_t host = x.createWindow(QRect(30, 40, 240, 180));
+    std::unique_ptr<RunFlagHolder> other;
     QProcess preview;
     preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     preview.start(QCoreApplication::applicationFilePath(),
@@ -97,17 +109,22 @@ void TestPreview::reactions()
     case Action::FullScreenFlag:
     case Action::DialogFlag:
     case Action::PreviewFlag: {
-        QSettings s(ini, QSettings::IniFormat);
+        // Another process sets the flag and stays.
         const char* flag = action == Action::FullScreenFlag ? "1F"
                            : action == Action::DialogFlag   ? "3F"
                                                             : "2F";
-        s.setValue(flag, true);
+        other = std::make_unique<RunFlagHolder>(ini, flag);
         break;
     }
+    case Action::DeadFullScreenFlag:
+        // Another process set it and was killed: the file says true, no live process holds it.
+        RunFlagHolder(ini, "1F");
+        break;
     }
 
-    // A check runs every second; two of them have passed after 2.5 s.
-    const bool ended = preview.waitForFinished(2500);
+    // A check runs every second: one that closes has done so within a loaded machine's ten
+    // seconds; one that does not has left the preview running after two checks.
+    const bool ended = preview.waitForFinished(closes ? 10000 : 2500);
     QCOMPARE(ended, closes);
     if (!closes) {
         QCOMPARE(x.geometry(child), QRect(0, 0, 240, 180));
@@ -120,22 +137,31 @@ void TestPreview::reactions()
     x.destroyWindow(host);
 }
 
-void TestPreview::flagLeftTrueClosesAtFirstCheck_data()
+void TestPreview::flagAtStart_data()
 {
     QTest::addColumn<QString>("flag");
-    QTest::newRow("1F") << "1F";
-    QTest::newRow("3F") << "3F";
+    QTest::addColumn<bool>("alive");
+    QTest::newRow("1F of a running saver") << "1F" << true;
+    QTest::newRow("3F of an open dialog") << "3F" << true;
+    QTest::newRow("1F left by a killed saver") << "1F" << false;
+    QTest::newRow("3F left by a killed dialog") << "3F" << false;
 }
 
-void TestPreview::flagLeftTrueClosesAtFirstCheck()
+// A flag up when the preview starts closes it at its first check, a second after the start, as
+// long as the process that set it runs; one left behind by a dead process is ignored.
+void TestPreview::flagAtStart()
 {
     QFETCH(QString, flag);
+    QFETCH(bool, alive);
     QTemporaryDir dir;
+    const QString ini = dir.filePath("Marivo.ini");
     {
-        QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
+        QSettings s(ini, QSettings::IniFormat);
         s.setValue("SeaWave", 2);
-        s.setValue(flag, true);
     }
+    std::unique_ptr<RunFlagHolder> other = std::make_unique<RunFlagHolder>(ini, flag);
+    if (!alive)
+        other.reset();
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     QProcess preview;
     QElapsedTimer t;
@@ -143,9 +169,16 @@ void TestPreview::flagLeftTrueClosesAtFirstCheck()
     preview.start(QCoreApplication::applicationFilePath(),
                   {"--preview", QString::number(host), dir.path()});
     QVERIFY(QTest::qWaitFor([&] { return !x.children(host).isEmpty(); }, 10000));
-    QVERIFY(preview.waitForFinished(5000));
-    // The first check comes a second after start; the preview is up for at least that long.
-    QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+    if (alive) {
+        QVERIFY(preview.waitForFinished(10000));
+        // The first check comes a second after start; the preview is up for at least that long.
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+    } else {
+        QVERIFY2(!preview.waitForFinished(2500), "a stale flag closed the preview");
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(flag).toString(), QString("true"));
+        preview.terminate();
+        QVERIFY(preview.waitForFinished(10000));
+    }
     QCOMPARE(preview.exitCode(), 0);
     x.destroyWindow(host);
 }

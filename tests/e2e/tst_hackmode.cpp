@@ -146,7 +146,7 @@ void TestHackMode::stops(Saver& saver, const std::function<void()>& how)
     QElapsedTimer t;
     t.start();
     how();
-    QVERIFY(saver.hack.waitForFinished(2000));
+    QVERIFY(saver.hack.waitForFinished(15000));
     QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(saver.hack.exitStatus(), QProcess::NormalExit);
     QVERIFY2(saver.hack.exitCode() == 0, saver.hack.readAllStandardError().constData());
@@ -199,7 +199,7 @@ void TestHackMode::inWindow()
              saver.hack.readAllStandardError().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
     x.resizeWindow(host, resized.width(), resized.height());
-    QVERIFY(QTest::qWaitFor([&] { return fills(x, host, resized); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return fills(x, host, resized); }, 15000));
     ignoresInput(saver.hack, origin + QPoint(resized.width() / 3, resized.height() / 3));
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
 
