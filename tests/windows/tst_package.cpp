@@ -237,6 +237,8 @@ void TestPackage::cleanupTestCase()
 QProcessEnvironment TestPackage::wineEnvironment(const QString& prefix, const QString& home) const
 {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    // The Windows Qt picks its own platform plugin.
+    e.remove("QT_QPA_PLATFORM");
     e.insert("WINEPREFIX", prefix);
     e.insert("HOME", home);
     e.insert("WINEDEBUG", "-all");
