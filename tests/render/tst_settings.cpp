@@ -42,6 +42,19 @@ const QStringList settingsKeys = {"Balloon",      "BalloonColor", "BalloonTextur
                                   "SeaTextured",  "SeaWave",      "SeaWired",       "Tornado",
                                   "TornadoColor", "TornadoDrop",  "Flow",           "Sound"};
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files in tests/data: written by the program itself, or by hand with what the program left
+// after saving on top of them ("<name>.saved.ini").
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
+}
+
 // Every setting of a scene as text, in the order of the settings keys.
 QStringList state(const QtSea& s)
 {
@@ -68,6 +81,8 @@ class TestSettings : public QObject
 private slots:
     void fileToScene_data();
     void fileToScene();
+    void storedFiles_data();
+    void storedFiles();
     void noFileWritesNothingUntilFirstFlag();
     void roundTrip();
     void deletedFileIsRecreatedFromScene();
@@ -138,6 +153,70 @@ void TestSettings::fileToScene()
     f.write(file);
     const auto scene = f.scene();
     QCOMPARE(state(*scene), expected);
+}
+
+// A file is read into the same scene as ever, and saving on top of it leaves the same bytes:
+// the program's own files come back unchanged, hand-edited ones as the program always left them.
+void TestSettings::storedFiles_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no file at all
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("saved");
+    const QStringList defaults = {"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
+                                  "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
+    QTest::newRow("no file") << QString() << defaults << "defaults.ini";
+    QTest::newRow("defaults") << "defaults.ini" << defaults << "defaults.ini";
+    QTest::newRow("every key changed")
+        << "every-key-changed.ini"
+        << QStringList{"0", "#010203", "0", "0", "#fe8007", "1234", "#112233", "0",
+                       "0", "77",      "1", "0", "#c86432", "4321", "0",       "0"}
+        << "every-key-changed.ini";
+    QTest::newRow("hex colours") << "hand-hex-colours.ini"
+                                 << QStringList{"1",       "#00ff00", "0", "0", "#00ff00", "0",
+                                                "#ff8000", "0",       "0", "7", "0",       "0",
+                                                "#112233", "0",       "0", "0"}
+                                 << "hand-hex-colours.saved.ini";
+    QTest::newRow("colour names, spaces")
+        << "hand-colour-names.ini"
+        << QStringList{"0", "#008000", "0", "1", "#87ceeb", "1500", "#000080", "0",
+                       "0", "12",      "0", "0", "invalid", "0",    "0",       "0"}
+        << "hand-colour-names.saved.ini";
+    QTest::newRow("negative and huge counts")
+        << "hand-extreme-counts.ini"
+        << QStringList{"0", "invalid", "0", "0", "invalid", "0",       "invalid", "0",
+                       "0", "1000",    "0", "1", "invalid", "1000000", "0",       "0"}
+        << "hand-extreme-counts.saved.ini";
+    QTest::newRow("garbage counts and flags")
+        << "hand-garbage-counts.ini"
+        << QStringList{"1", "invalid", "0", "0", "invalid", "0", "invalid", "0",
+                       "0", "0",       "0", "0", "invalid", "0", "0",       "0"}
+        << "hand-garbage-counts.saved.ini";
+    QTest::newRow("missing keys, a run flag")
+        << "hand-missing-keys.ini"
+        << QStringList{"0", "invalid", "0", "0", "invalid", "0", "invalid", "0",
+                       "0", "5",       "0", "1", "invalid", "0", "0",       "0"}
+        << "hand-missing-keys.saved.ini";
+    QTest::newRow("no section") << "hand-no-section.ini"
+                                << QStringList{"0",       "invalid", "0", "1", "#123456", "0",
+                                               "invalid", "0",       "0", "3", "0",       "0",
+                                               "invalid", "0",       "0", "0"}
+                                << "hand-no-section.saved.ini";
+}
+
+void TestSettings::storedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, saved);
+    Fixture f;
+    if (!file.isEmpty())
+        f.write(bytesOf(dataFile(file)));
+    const auto scene = f.scene();
+    QCOMPARE(state(*scene), expected);
+    scene->saveSettings();
+    const QByteArray want = bytesOf(dataFile(saved));
+    QVERIFY(!want.isEmpty());
+    QCOMPARE(bytesOf(f.ini()), want);
 }
 
 void TestSettings::noFileWritesNothingUntilFirstFlag()
