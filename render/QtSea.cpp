@@ -1,6 +1,7 @@
 #include "render/QtSea.h"
 
 #include "render/CRunFlagLocks.h"
+#include "render/CSettingsTable.h"
 
 #include "objects/CBalloonGL.h"
 #include "objects/CRainGL.h"
@@ -55,16 +56,6 @@ const QString& processSettingsDirectory()
         return user;
     }();
     return directory;
-}
-
-QColor colorFrom(const QVariant& value)
-{
-    QColor color;
-    const QString name = value.toString();
-    // An empty or unknown name leaves the colour invalid, which reads as black.
-    if (QColor::isValidColor(name))
-        color.setNamedColor(name);
-    return color;
 }
 
 } // namespace
@@ -319,57 +310,25 @@ bool QtSea::isSound() const
     return soundOn;
 }
 
+// Without a file every setting takes its default; with one, a key that is missing or unreadable
+// reads as false, 0 or an invalid colour.
 void QtSea::loadSettings()
 {
     if (!QFile::exists(iniPath)) {
-        balloonOn = true;
-        rainOn = true;
-        rainGL->setDropCount(20000);
-        seaGL->setWaveCount(10);
-        setFlow(true);
-        tornadoOn = true;
-        tornadoGL->setDropCount(20000);
-        setSound(true);
+        for (const CSetting& setting : CSettingsTable::all())
+            setting.set(*this, setting.byDefault);
         return;
     }
     const QSettings s(iniPath, QSettings::IniFormat);
-    balloonOn = s.value(QStringLiteral("Balloon")).toBool();
-    balloonGL->setColor(colorFrom(s.value(QStringLiteral("BalloonColor"))));
-    balloonGL->setTextured(s.value(QStringLiteral("BalloonTexture")).toBool());
-    rainOn = s.value(QStringLiteral("Rain")).toBool();
-    rainGL->setColor(colorFrom(s.value(QStringLiteral("RainColor"))));
-    rainGL->setDropCount(s.value(QStringLiteral("RainDrop")).toInt());
-    seaGL->setColor(colorFrom(s.value(QStringLiteral("SeaColor"))));
-    seaGL->setFog(s.value(QStringLiteral("SeaFog")).toBool());
-    seaGL->setTextured(s.value(QStringLiteral("SeaTextured")).toBool());
-    seaGL->setWaveCount(s.value(QStringLiteral("SeaWave")).toInt());
-    seaGL->setWired(s.value(QStringLiteral("SeaWired")).toBool());
-    tornadoOn = s.value(QStringLiteral("Tornado")).toBool();
-    tornadoGL->setColor(colorFrom(s.value(QStringLiteral("TornadoColor"))));
-    tornadoGL->setDropCount(s.value(QStringLiteral("TornadoDrop")).toInt());
-    setFlow(s.value(QStringLiteral("Flow")).toBool());
-    setSound(s.value(QStringLiteral("Sound")).toBool());
+    for (const CSetting& setting : CSettingsTable::all())
+        setting.set(*this, setting.fromFile(s.value(setting.key)));
 }
 
 void QtSea::saveSettings()
 {
     QSettings s(iniPath, QSettings::IniFormat);
-    s.setValue(QStringLiteral("Balloon"), isBalloon());
-    s.setValue(QStringLiteral("BalloonColor"), balloonColor());
-    s.setValue(QStringLiteral("BalloonTexture"), isBalloonTexture());
-    s.setValue(QStringLiteral("Rain"), isRain());
-    s.setValue(QStringLiteral("RainColor"), rainColor());
-    s.setValue(QStringLiteral("RainDrop"), rainDrop());
-    s.setValue(QStringLiteral("SeaColor"), seaColor());
-    s.setValue(QStringLiteral("SeaFog"), isSeaFog());
-    s.setValue(QStringLiteral("SeaTextured"), isSeaTextured());
-    s.setValue(QStringLiteral("SeaWave"), seaWave());
-    s.setValue(QStringLiteral("SeaWired"), isSeaWired());
-    s.setValue(QStringLiteral("Tornado"), isTornado());
-    s.setValue(QStringLiteral("TornadoColor"), tornadoColor());
-    s.setValue(QStringLiteral("TornadoDrop"), tornadoDrop());
-    s.setValue(QStringLiteral("Flow"), isSeaFlow());
-    s.setValue(QStringLiteral("Sound"), isSound());
+    for (const CSetting& setting : CSettingsTable::all())
+        s.setValue(setting.key, setting.get(*this));
 }
 
 void QtSea::writeRunFlag(const QString& flag, const bool& value)
