@@ -1,3 +1,4 @@
+#include "tests/support/Saver.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
@@ -12,59 +13,6 @@ namespace {
 
 const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
                               "Tornado=true\nBalloon=true\nSound=false\nSeaTextured=true\n";
-
-class Saver
-{
-public:
-    explicit Saver(const QByteArray& ini = lightScene)
-    {
-        QFile::copy(MARIVO_EXECUTABLE, path());
-        if (ini.isEmpty())
-            return;
-        QFile f(iniPath());
-        f.open(QIODevice::WriteOnly);
-        f.write(ini);
-    }
-    ~Saver()
-    {
-        for (QProcess* p : {&hack, &preview}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-
-    QString path() const { return dir.filePath("Marivo"); }
-    QString iniPath() const { return dir.filePath("Marivo.ini"); }
-
-    // Starts p with the daemon's variable set to screensaverWindow, or unset when empty. With
-    // displayOption the display is named by Qt's -display option, and DISPLAY is unset.
-    void start(QProcess& p, const QStringList& args, const QString& screensaverWindow = QString(),
-               bool displayOption = false)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("XSCREENSAVER_WINDOW");
-        if (!screensaverWindow.isEmpty())
-            env.insert("XSCREENSAVER_WINDOW", screensaverWindow);
-        QStringList all = args;
-        if (displayOption) {
-            all = QStringList{"-display", env.value("DISPLAY")} + args;
-            env.remove("DISPLAY");
-        }
-        p.setProcessEnvironment(env);
-        p.start(path(), all);
-    }
-
-    QString flag(const QString& name) const
-    {
-        return QSettings(iniPath(), QSettings::IniFormat).value(name).toString();
-    }
-
-    QTemporaryDir dir;
-    QProcess hack;
-    QProcess preview;
-};
 
 bool xdotool(const QStringList& args)
 {
@@ -146,10 +94,10 @@ void TestHackMode::stops(Saver& saver, const std::function<void()>& how)
     QElapsedTimer t;
     t.start();
     how();
-    QVERIFY(saver.hack.waitForFinished(15000));
+    QVERIFY(saver.process.waitForFinished(15000));
     QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
-    QCOMPARE(saver.hack.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(saver.hack.exitCode() == 0, saver.hack.readAllStandardError().constData());
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(saver.process.exitCode() == 0, saver.process.readAllStandardError().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("false"));
 }
 
@@ -186,27 +134,27 @@ void TestHackMode::inWindow()
     QFETCH(QSize, resized);
     QFETCH(bool, destroy);
     QFETCH(bool, displayOption);
-    Saver saver;
+    Saver saver(lightScene);
     const QPoint origin(30, 40);
     const xcb_window_t host = x.createWindow(QRect(origin, size));
     const QString id = idFormat.arg(host, 0, idFormat.startsWith("0x") ? 16 : 10);
     if (option == "--root")
-        saver.start(saver.hack, {option}, id, displayOption);
+        saver.start(saver.process, {option}, id, displayOption);
     else
-        saver.start(saver.hack, {option, id}, QString(), displayOption);
+        saver.start(saver.process, {option, id}, QString(), displayOption);
 
     QVERIFY2(QTest::qWaitFor([&] { return fills(x, host, size); }, 10000),
-             saver.hack.readAllStandardError().constData());
+             saver.process.readAllStandardError().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
     x.resizeWindow(host, resized.width(), resized.height());
     QVERIFY(QTest::qWaitFor([&] { return fills(x, host, resized); }, 15000));
-    ignoresInput(saver.hack, origin + QPoint(resized.width() / 3, resized.height() / 3));
+    ignoresInput(saver.process, origin + QPoint(resized.width() / 3, resized.height() / 3));
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
 
     if (destroy)
         stops(saver, [&] { x.destroyWindow(host); });
     else
-        stops(saver, [&] { ::kill(pid_t(saver.hack.processId()), SIGTERM); });
+        stops(saver, [&] { ::kill(pid_t(saver.process.processId()), SIGTERM); });
     if (!destroy)
         x.destroyWindow(host);
 }
@@ -224,37 +172,37 @@ void TestHackMode::inRootWindow()
     const QRect screen = x.geometry(root);
     QVERIFY(!cornersCovered(x.image(root), white(screen.size())));
 
-    Saver saver;
-    saver.start(saver.hack, {"--root"});
+    Saver saver(lightScene);
+    saver.start(saver.process, {"--root"});
     QVERIFY(QTest::qWaitFor(
         [&] {
-            const QVector<quint32> own = x.windowsOf(saver.hack.processId());
+            const QVector<quint32> own = x.windowsOf(saver.process.processId());
             return own.size() == 1 && x.geometry(own[0]) == screen &&
                    cornersCovered(x.image(root), white(screen.size()));
         },
         10000));
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
-    ignoresInput(saver.hack, screen.center());
-    stops(saver, [&] { ::kill(pid_t(saver.hack.processId()), SIGTERM); });
+    ignoresInput(saver.process, screen.center());
+    stops(saver, [&] { ::kill(pid_t(saver.process.processId()), SIGTERM); });
 }
 
 // Hack mode marks "1F" like the full-screen saver, and a running preview gives way to it.
 void TestHackMode::closesPreview()
 {
-    Saver saver;
+    Saver saver(lightScene);
     const xcb_window_t previewHost = x.createWindow(QRect(0, 0, 160, 120));
     const xcb_window_t hackHost = x.createWindow(QRect(200, 0, 320, 240));
-    saver.start(saver.preview, {"/p", QString::number(previewHost)});
+    saver.start(saver.second, {"/p", QString::number(previewHost)});
     QVERIFY(QTest::qWaitFor([&] { return fills(x, previewHost, QSize(160, 120)); }, 10000));
     QCOMPARE(saver.flag("2F"), QStringLiteral("true"));
 
-    saver.start(saver.hack, {"--window-id", QString::number(hackHost)});
-    QVERIFY(saver.preview.waitForFinished(10000));
-    QCOMPARE(saver.preview.exitCode(), 0);
+    saver.start(saver.process, {"--window-id", QString::number(hackHost)});
+    QVERIFY(saver.second.waitForFinished(10000));
+    QCOMPARE(saver.second.exitCode(), 0);
     QCOMPARE(saver.flag("2F"), QStringLiteral("false"));
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
     QVERIFY(QTest::qWaitFor([&] { return fills(x, hackHost, QSize(320, 240)); }, 10000));
-    stops(saver, [&] { ::kill(pid_t(saver.hack.processId()), SIGTERM); });
+    stops(saver, [&] { ::kill(pid_t(saver.process.processId()), SIGTERM); });
     x.destroyWindow(previewHost);
     x.destroyWindow(hackHost);
 }
@@ -282,11 +230,11 @@ void TestHackMode::refused()
     if (screensaverWindow == "closed")
         screensaverWindow = QString::number(closed, 16).prepend("0x");
     Saver saver{QByteArray()};
-    saver.start(saver.hack, args, screensaverWindow);
-    QVERIFY(saver.hack.waitForFinished(5000));
-    QCOMPARE(saver.hack.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.hack.exitCode(), 2);
-    const QList<QByteArray> lines = saver.hack.readAllStandardError().trimmed().split('\n');
+    saver.start(saver.process, args, screensaverWindow);
+    QVERIFY(saver.process.waitForFinished(5000));
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 2);
+    const QList<QByteArray> lines = saver.process.readAllStandardError().trimmed().split('\n');
     QVERIFY2(lines.last().startsWith("Marivo: "), lines.last().constData());
     QVERIFY(!QFile::exists(saver.iniPath()));
 }

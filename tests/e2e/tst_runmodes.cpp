@@ -1,3 +1,4 @@
+#include "tests/support/Saver.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
@@ -11,61 +12,6 @@ namespace {
 
 const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
                               "Tornado=true\nBalloon=true\nSound=false\n";
-
-class Saver
-{
-public:
-    explicit Saver(const QByteArray& ini = lightScene)
-    {
-        QFile::copy(MARIVO_EXECUTABLE, path());
-        if (!ini.isEmpty()) {
-            QFile f(iniPath());
-            f.open(QIODevice::WriteOnly);
-            f.write(ini);
-        }
-    }
-    ~Saver()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    QString path() const { return dir.filePath("Marivo"); }
-    QString iniPath() const { return dir.filePath("Marivo.ini"); }
-
-    void start(const QStringList& args) { process.start(path(), args); }
-    bool finishes(int ms) { return process.waitForFinished(ms); }
-    int exitCode() const { return process.exitCode(); }
-    bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
-    QByteArray errors() { return process.readAllStandardError(); }
-
-    // The run flag as the file holds it now ("" when absent).
-    QString flag(const QString& name) const
-    {
-        QSettings s(iniPath(), QSettings::IniFormat);
-        return s.value(name).toString();
-    }
-    int keyCount() const { return QSettings(iniPath(), QSettings::IniFormat).allKeys().size(); }
-
-    // The program's first viewable top-level window, once it has one.
-    quint32 window(XDisplay& x, int ms = 10000)
-    {
-        quint32 found = 0;
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                const QVector<quint32> w = x.windowsOf(process.processId());
-                found = w.isEmpty() ? 0 : w.first();
-                return found != 0 || process.state() == QProcess::NotRunning;
-            },
-            ms);
-        return settled ? found : 0;
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-};
 
 bool xdotool(const QStringList& args)
 {
@@ -116,7 +62,7 @@ void TestRunModes::settingsDialog_data()
 void TestRunModes::settingsDialog()
 {
     QFETCH(QStringList, args);
-    Saver saver;
+    Saver saver(lightScene);
     saver.start(args);
     const quint32 w = saver.window(x);
     QVERIFY2(w, saver.errors().constData());
@@ -132,7 +78,7 @@ void TestRunModes::settingsDialog()
 
 void TestRunModes::okWritesEverySetting()
 {
-    Saver saver;
+    Saver saver(lightScene);
     saver.start({});
     const quint32 w = saver.window(x);
     QVERIFY(w);
@@ -159,7 +105,7 @@ void TestRunModes::fullScreen()
 {
     QFETCH(QString, mode);
     QFETCH(QString, input);
-    Saver saver;
+    Saver saver(lightScene);
     saver.start({mode});
     const quint32 w = saver.window(x);
     QVERIFY2(w, saver.errors().constData());
@@ -189,7 +135,7 @@ void TestRunModes::previewInHost()
 {
     QFETCH(QString, mode);
     QFETCH(bool, displayOption);
-    Saver saver;
+    Saver saver(lightScene);
     const xcb_window_t host = x.createWindow(QRect(50, 60, 200, 150));
     QStringList args{mode, QString::number(host)};
     if (displayOption) {
@@ -225,7 +171,7 @@ void TestRunModes::previewInHost()
 // A saver killed outright cannot write "1F" false; a preview started afterwards must still run.
 void TestRunModes::killedSaverLeavesNoFlag()
 {
-    Saver saver;
+    Saver saver(lightScene);
     saver.start({"/s"});
     QVERIFY2(saver.window(x), saver.errors().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
@@ -292,7 +238,7 @@ void TestRunModes::stopSignal()
 {
     QFETCH(QString, mode);
     QFETCH(QString, flag);
-    Saver saver;
+    Saver saver(lightScene);
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     QStringList args;
     if (!mode.isEmpty())

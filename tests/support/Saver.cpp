@@ -1,0 +1,77 @@
+#include "tests/support/Saver.h"
+
+#include "tests/support/XDisplay.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTest>
+
+Saver::Saver(const QByteArray& ini)
+{
+    QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), path());
+    if (ini.isEmpty())
+        return;
+    QFile f(iniPath());
+    if (f.open(QIODevice::WriteOnly))
+        f.write(ini);
+}
+
+Saver::~Saver()
+{
+    for (QProcess* p : {&process, &second}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
+
+QString Saver::path() const
+{
+    return dir.filePath(QStringLiteral("Marivo"));
+}
+
+QString Saver::iniPath() const
+{
+    return dir.filePath(QStringLiteral("Marivo.ini"));
+}
+
+void Saver::start(QProcess& p, const QStringList& args, const QString& screensaverWindow,
+                  bool displayOption)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XSCREENSAVER_WINDOW"));
+    if (!screensaverWindow.isEmpty())
+        env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), screensaverWindow);
+    QStringList all = args;
+    if (displayOption) {
+        all = QStringList{QStringLiteral("-display"), env.value(QStringLiteral("DISPLAY"))} + args;
+        env.remove(QStringLiteral("DISPLAY"));
+    }
+    p.setProcessEnvironment(env);
+    p.start(path(), all);
+}
+
+QString Saver::flag(const QString& name) const
+{
+    return QSettings(iniPath(), QSettings::IniFormat).value(name).toString();
+}
+
+int Saver::keyCount() const
+{
+    return QSettings(iniPath(), QSettings::IniFormat).allKeys().size();
+}
+
+quint32 Saver::window(XDisplay& x, int ms)
+{
+    quint32 found = 0;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QVector<quint32> w = x.windowsOf(process.processId());
+            found = w.isEmpty() ? 0 : w.first();
+            return found != 0 || process.state() == QProcess::NotRunning;
+        },
+        ms);
+    return settled ? found : 0;
+}
