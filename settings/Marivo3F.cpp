@@ -1,5 +1,6 @@
 #include "settings/Marivo3F.h"
 
+#include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "settings/QtColorButton.h"
 
@@ -17,78 +18,90 @@ namespace {
 
 const QString runFlag = QStringLiteral("3F");
 
-// Every control gets its value before it is connected, so building the dialog never writes
-// into the preview; a slider clamps a stored count silently and the preview keeps it.
-void addCheckBox(QGridLayout* grid, const QString& text, bool checked, int row, int column,
-                 QObject* receiver, const char* slot)
+// The controls of the settings, each named after its key and started from the preview's value
+// through the settings table. Every control gets its value before it is connected, so building
+// the dialog never writes into the preview; a slider clamps a stored count silently and the
+// preview keeps it.
+class SettingsGrid
 {
-    auto* box = new QCheckBox(text, grid->parentWidget());
-    box->setChecked(checked);
-    QObject::connect(box, SIGNAL(stateChanged(int)), receiver, slot);
-    grid->addWidget(box, row, column);
-}
+public:
+    SettingsGrid(QGroupBox* box, QObject* dialog, const QtSea* preview)
+        : grid(new QGridLayout(box)), dialog(dialog), preview(preview)
+    {}
 
-void addColorButton(QGridLayout* grid, const QColor& color, int row, QObject* receiver,
-                    const char* slot)
-{
-    auto* button = new QtColorButton(color, grid->parentWidget());
-    QObject::connect(button, SIGNAL(colorChange(QColor)), receiver, slot);
-    grid->addWidget(button, row, 1);
-}
+    void addLabel(const QString& text, int row, int column)
+    {
+        grid->addWidget(new QLabel(text, grid->parentWidget()), row, column);
+    }
 
-struct SliderScale
-{
-    int minimum;
-    int maximum;
-    int pageStep;
-    int tickInterval;
+    void addCheckBox(const char* key, const QString& text, int row, int column, const char* slot)
+    {
+        auto* box = new QCheckBox(text, grid->parentWidget());
+        box->setChecked(value(key).toBool());
+        place(box, key, SIGNAL(stateChanged(int)), slot, row, column);
+    }
+
+    void addColorButton(const char* key, int row, const char* slot)
+    {
+        auto* button = new QtColorButton(value(key).value<QColor>(), grid->parentWidget());
+        place(button, key, SIGNAL(colorChange(QColor)), slot, row, 1);
+    }
+
+    void addSlider(const char* key, int row, const char* slot)
+    {
+        const CSetting::Slider& scale = CSettingsTable::find(QLatin1String(key))->slider;
+        auto* slider = new QSlider(Qt::Horizontal, grid->parentWidget());
+        slider->setSingleStep(scale.singleStep);
+        slider->setPageStep(scale.pageStep);
+        slider->setRange(scale.minimum, scale.maximum);
+        slider->setTickInterval(scale.tickInterval);
+        slider->setTickPosition(QSlider::TicksBothSides);
+        slider->setValue(value(key).toInt());
+        place(slider, key, SIGNAL(valueChanged(int)), slot, row, 2, 3);
+    }
+
+private:
+    QVariant value(const char* key) const
+    {
+        return CSettingsTable::find(QLatin1String(key))->get(*preview);
+    }
+
+    void place(QWidget* control, const char* key, const char* signal, const char* slot, int row,
+               int column, int columns = 1)
+    {
+        control->setObjectName(QLatin1String(key));
+        QObject::connect(control, signal, dialog, slot);
+        grid->addWidget(control, row, column, 1, columns);
+    }
+
+    QGridLayout* grid;
+    QObject* dialog;
+    const QtSea* preview;
 };
-
-const SliderScale waveScale{2, 100, 10, 10};
-const SliderScale dropScale{1000, 100000, 10000, 10000};
-
-void addSlider(QGridLayout* grid, const SliderScale& scale, int value, int row, QObject* receiver,
-               const char* slot)
-{
-    auto* slider = new QSlider(Qt::Horizontal, grid->parentWidget());
-    slider->setPageStep(scale.pageStep);
-    slider->setRange(scale.minimum, scale.maximum);
-    slider->setTickInterval(scale.tickInterval);
-    slider->setTickPosition(QSlider::TicksBothSides);
-    slider->setValue(value);
-    QObject::connect(slider, SIGNAL(valueChanged(int)), receiver, slot);
-    grid->addWidget(slider, row, 2, 1, 3);
-}
 
 QGroupBox* createSettingsBox(QWidget* dialog, const QtSea* p)
 {
     auto* box = new QGroupBox(dialog);
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QObject::tr("Sea waves:"), box), 0, 0);
-    addColorButton(grid, p->seaColor(), 0, dialog, SLOT(slotColorButtonSea(QColor)));
-    addSlider(grid, waveScale, p->seaWave(), 0, dialog, SLOT(slotSliderSea(int)));
-    addCheckBox(grid, QObject::tr("Wired"), p->isSeaWired(), 2, 1, dialog,
-                SLOT(slotCheckBoxSeaWired(int)));
-    addCheckBox(grid, QObject::tr("Textured"), p->isSeaTextured(), 2, 2, dialog,
-                SLOT(slotCheckBoxSeaTextured(int)));
-    addCheckBox(grid, QObject::tr("Foggy"), p->isSeaFog(), 2, 3, dialog,
-                SLOT(slotCheckBoxSeaFog(int)));
-    addCheckBox(grid, QObject::tr("Flow"), p->isSeaFlow(), 2, 4, dialog,
-                SLOT(slotCheckBoxSeaFlow(int)));
-    addCheckBox(grid, QObject::tr("Balloon"), p->isBalloon(), 3, 0, dialog,
-                SLOT(slotCheckBoxBalloon(int)));
-    addColorButton(grid, p->balloonColor(), 3, dialog, SLOT(slotColorButtonBalloon(QColor)));
-    addCheckBox(grid, QObject::tr("Texture"), p->isBalloonTexture(), 3, 2, dialog,
-                SLOT(slotCheckBoxBalloonTexture(int)));
-    addCheckBox(grid, QObject::tr("Rain"), p->isRain(), 4, 0, dialog, SLOT(slotCheckBoxRain(int)));
-    addColorButton(grid, p->rainColor(), 4, dialog, SLOT(slotColorButtonRain(QColor)));
-    addSlider(grid, dropScale, p->rainDrop(), 4, dialog, SLOT(slotSliderRain(int)));
-    addCheckBox(grid, QObject::tr("Tornado"), p->isTornado(), 5, 0, dialog,
-                SLOT(slotCheckBoxTornado(int)));
-    addColorButton(grid, p->tornadoColor(), 5, dialog, SLOT(slotColorButtonTornado(QColor)));
-    addSlider(grid, dropScale, p->tornadoDrop(), 5, dialog, SLOT(slotSliderTornado(int)));
-    addCheckBox(grid, QObject::tr("Sound"), p->isSound(), 6, 0, dialog,
-                SLOT(slotCheckBoxSound(int)));
+    SettingsGrid grid(box, dialog, p);
+    grid.addLabel(QObject::tr("Sea waves:"), 0, 0);
+    grid.addColorButton("SeaColor", 0, SLOT(slotColorButtonSea(QColor)));
+    grid.addSlider("SeaWave", 0, SLOT(slotSliderSea(int)));
+    grid.addCheckBox("SeaWired", QObject::tr("Wired"), 2, 1, SLOT(slotCheckBoxSeaWired(int)));
+    grid.addCheckBox("SeaTextured", QObject::tr("Textured"), 2, 2,
+                     SLOT(slotCheckBoxSeaTextured(int)));
+    grid.addCheckBox("SeaFog", QObject::tr("Foggy"), 2, 3, SLOT(slotCheckBoxSeaFog(int)));
+    grid.addCheckBox("Flow", QObject::tr("Flow"), 2, 4, SLOT(slotCheckBoxSeaFlow(int)));
+    grid.addCheckBox("Balloon", QObject::tr("Balloon"), 3, 0, SLOT(slotCheckBoxBalloon(int)));
+    grid.addColorButton("BalloonColor", 3, SLOT(slotColorButtonBalloon(QColor)));
+    grid.addCheckBox("BalloonTexture", QObject::tr("Texture"), 3, 2,
+                     SLOT(slotCheckBoxBalloonTexture(int)));
+    grid.addCheckBox("Rain", QObject::tr("Rain"), 4, 0, SLOT(slotCheckBoxRain(int)));
+    grid.addColorButton("RainColor", 4, SLOT(slotColorButtonRain(QColor)));
+    grid.addSlider("RainDrop", 4, SLOT(slotSliderRain(int)));
+    grid.addCheckBox("Tornado", QObject::tr("Tornado"), 5, 0, SLOT(slotCheckBoxTornado(int)));
+    grid.addColorButton("TornadoColor", 5, SLOT(slotColorButtonTornado(QColor)));
+    grid.addSlider("TornadoDrop", 5, SLOT(slotSliderTornado(int)));
+    grid.addCheckBox("Sound", QObject::tr("Sound"), 6, 0, SLOT(slotCheckBoxSound(int)));
     return box;
 }
 
