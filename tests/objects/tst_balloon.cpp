@@ -1,5 +1,6 @@
 #include "objects/CBalloonGL.h"
 #include "tests/objects/objectview.h"
+#include "tests/support/WarningRecorder.h"
 #include "tests/support/testsupport.h"
 
 #include <QOpenGLContext>
@@ -10,34 +11,6 @@
 using namespace ObjectFrames;
 
 namespace {
-
-// Collects the warnings issued while it lives, passing them on as usual.
-class WarningRecorder
-{
-public:
-    WarningRecorder()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(record);
-        s_previous = m_previous;
-    }
-    ~WarningRecorder() { qInstallMessageHandler(m_previous); }
-
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            s_messages << text;
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-
-    QtMessageHandler m_previous = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_messages;
-};
 
 // Draws the balloon every frame and notes the shared orbit angle each frame starts with.
 class BalloonView : public ObjectView

@@ -5,6 +5,7 @@
 #include "objects/CTornadoGL.h"
 #include "render/QtSea.h"
 #include "sea/CSeaGL.h"
+#include "tests/support/WarningRecorder.h"
 #include "tests/support/testsupport.h"
 
 #include <QOpenGLContext>
@@ -15,19 +16,6 @@
 #include <memory>
 
 namespace {
-
-QStringList warnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    // Only the GL side matters here; the media framework complains of a missing sound server.
-    static const QRegularExpression gl("GL|context|texture",
-                                       QRegularExpression::CaseInsensitiveOption);
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(gl))
-        warnings << message;
-    previousHandler(type, context, message);
-}
 
 // GL state right after a frame, read while the frame's context is still current.
 struct FrameState
@@ -57,16 +45,19 @@ private slots:
 private:
     std::unique_ptr<QtSea> scene(const QByteArray& ini);
     QTemporaryDir dir;
+    std::unique_ptr<WarningRecorder> warnings;
 };
 
 void TestScene::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordWarnings);
+    // Only the GL side matters here; the media framework complains of a missing sound server.
+    warnings = std::make_unique<WarningRecorder>(
+        QRegularExpression("GL|context|texture", QRegularExpression::CaseInsensitiveOption));
 }
 
 void TestScene::init()
 {
-    warnings.clear();
+    warnings->clear();
 }
 
 std::unique_ptr<QtSea> TestScene::scene(const QByteArray& ini)
@@ -196,7 +187,7 @@ void TestScene::teardownReleasesTexturesInOwnContext()
     const int seen = frames;
     QTRY_VERIFY(frames >= seen + 2);
     second.reset();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(warnings->messages().isEmpty(), qPrintable(warnings->messages().join('\n')));
 }
 
 int main(int argc, char** argv)
