@@ -1,3 +1,4 @@
+#include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/TestUser.h"
@@ -37,10 +38,13 @@ struct Fixture
     }
 };
 
-const QStringList settingsKeys = {"Balloon",      "BalloonColor", "BalloonTexture", "Rain",
-                                  "RainColor",    "RainDrop",     "SeaColor",       "SeaFog",
-                                  "SeaTextured",  "SeaWave",      "SeaWired",       "Tornado",
-                                  "TornadoColor", "TornadoDrop",  "Flow",           "Sound"};
+QStringList settingsKeys()
+{
+    QStringList keys;
+    for (const CSetting& setting : CSettingsTable::all())
+        keys << setting.key;
+    return keys;
+}
 
 QByteArray bytesOf(const QString& path)
 {
@@ -53,6 +57,41 @@ QByteArray bytesOf(const QString& path)
 QString dataFile(const QString& name)
 {
     return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
+}
+
+// A colour as the README names it for people: "85, 0, 127 (purple)" or a word.
+QColor readmeColour(const QString& text)
+{
+    const QRegularExpressionMatch rgb =
+        QRegularExpression("^(\\d+), (\\d+), (\\d+)\\b").match(text);
+    if (rgb.hasMatch())
+        return QColor(rgb.captured(1).toInt(), rgb.captured(2).toInt(), rgb.captured(3).toInt());
+    const QHash<QString, QColor> words = {
+        {"red", Qt::red}, {"green", Qt::green}, {"blue", Qt::blue}, {"light grey", Qt::lightGray}};
+    return words.value(text);
+}
+
+// The README's settings table, a row as "key | range | default" with the Meaning column left
+// out and a colour given as its hexadecimal name.
+QStringList readmeSettings()
+{
+    QStringList rows;
+    const QStringList lines =
+        QString::fromUtf8(bytesOf(MARIVO_SOURCE_DIR "/README.md")).split('\n');
+    const int header = lines.indexOf("| Key | Meaning | Range (dialog) | Default |");
+    for (int i = header + 2; header >= 0 && i < lines.size() && lines[i].startsWith('|'); ++i) {
+        QStringList cells = lines[i].split('|');
+        if (cells.size() != 6) {
+            rows << lines[i];
+            continue;
+        }
+        for (QString& cell : cells)
+            cell = cell.trimmed().remove('`');
+        if (cells[3] == "colour")
+            cells[4] = readmeColour(cells[4]).name();
+        rows << QStringList{cells[1], cells[3], cells[4]}.join(" | ");
+    }
+    return rows;
 }
 
 // Every setting of a scene as text, in the order of the settings keys.
@@ -83,6 +122,7 @@ private slots:
     void fileToScene();
     void storedFiles_data();
     void storedFiles();
+    void readmeTableFollowsSettings();
     void noFileWritesNothingUntilFirstFlag();
     void roundTrip();
     void deletedFileIsRecreatedFromScene();
@@ -219,6 +259,32 @@ void TestSettings::storedFiles()
     QCOMPARE(bytesOf(f.ini()), want);
 }
 
+// The README's settings table names every key in the table's order, with the range the dialog
+// offers and the default.
+void TestSettings::readmeTableFollowsSettings()
+{
+    QStringList table;
+    for (const CSetting& setting : CSettingsTable::all()) {
+        QString range, byDefault;
+        switch (setting.type) {
+        case CSetting::Bool:
+            range = "true / false";
+            byDefault = setting.byDefault.toBool() ? "true" : "false";
+            break;
+        case CSetting::Count:
+            range = QString("%1 \u2013 %2").arg(setting.slider.minimum).arg(setting.slider.maximum);
+            byDefault = QString::number(setting.byDefault.toInt());
+            break;
+        case CSetting::Colour:
+            range = "colour";
+            byDefault = setting.byDefault.value<QColor>().name();
+            break;
+        }
+        table << QStringList{setting.key, range, byDefault}.join(" | ");
+    }
+    QCOMPARE(readmeSettings(), table);
+}
+
 void TestSettings::noFileWritesNothingUntilFirstFlag()
 {
     Fixture f;
@@ -235,7 +301,7 @@ void TestSettings::noFileWritesNothingUntilFirstFlag()
     QSettings s(f.ini(), QSettings::IniFormat);
     QStringList keys = s.allKeys();
     keys.sort();
-    QStringList want = settingsKeys;
+    QStringList want = settingsKeys();
     want << "2F";
     want.sort();
     QCOMPARE(keys, want);
@@ -395,7 +461,7 @@ void TestSettings::concurrentWriters()
     QCOMPARE(saver.exitCode(), 0);
     QSettings s(f.ini(), QSettings::IniFormat);
     QCOMPARE(s.status(), QSettings::NoError);
-    for (const QString& key : settingsKeys)
+    for (const QString& key : settingsKeys())
         QVERIFY2(s.contains(key), qPrintable(key));
     QCOMPARE(s.value("SeaWave").toInt(), 4);
     QVERIFY(s.contains("1F"));
