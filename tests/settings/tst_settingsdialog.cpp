@@ -1,3 +1,4 @@
+#include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "settings/Marivo3F.h"
 #include "settings/QtColorButton.h"
@@ -19,7 +20,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -43,24 +43,14 @@ const QByteArray mixed = "[General]\nBalloon=true\nBalloonColor=#102030\nBalloon
                          "Tornado=false\nTornadoColor=#a0b0c0\nTornadoDrop=20000\nFlow=false\n"
                          "Sound=false\n";
 
-// Each settings key and the control that edits it: a check box or label by its text, or the
-// colour button or slider in the same row of the grid as that text.
-const QVector<QPair<QString, QString>> keyControls = {{"Balloon", "Balloon"},
-                                                      {"BalloonColor", "Balloon colour"},
-                                                      {"BalloonTexture", "Texture"},
-                                                      {"Rain", "Rain"},
-                                                      {"RainColor", "Rain colour"},
-                                                      {"RainDrop", "Rain slider"},
-                                                      {"SeaColor", "Sea waves: colour"},
-                                                      {"SeaFog", "Foggy"},
-                                                      {"SeaTextured", "Textured"},
-                                                      {"SeaWave", "Sea waves: slider"},
-                                                      {"SeaWired", "Wired"},
-                                                      {"Tornado", "Tornado"},
-                                                      {"TornadoColor", "Tornado colour"},
-                                                      {"TornadoDrop", "Tornado slider"},
-                                                      {"Flow", "Flow"},
-                                                      {"Sound", "Sound"}};
+// The settings keys, which are also the object names of the controls that edit them.
+QStringList settingsKeys()
+{
+    QStringList keys;
+    for (const CSetting& setting : CSettingsTable::all())
+        keys << setting.key;
+    return keys;
+}
 
 QString text(bool on)
 {
@@ -72,55 +62,39 @@ QString text(const QColor& color)
     return color.isValid() ? color.name() : QStringLiteral("invalid");
 }
 
+QString text(const CSetting& setting, const QVariant& value)
+{
+    switch (setting.type) {
+    case CSetting::Bool:
+        return text(value.toBool());
+    case CSetting::Count:
+        return QString::number(value.toInt());
+    case CSetting::Colour:
+        break;
+    }
+    return text(value.value<QColor>());
+}
+
 // The preview's value for a settings key, as text.
 QString previewValue(const QtSea& s, const QString& key)
 {
-    static const QHash<QString, std::function<QString(const QtSea&)>> getters = {
-        {"Balloon", [](const QtSea& p) { return text(p.isBalloon()); }},
-        {"BalloonColor", [](const QtSea& p) { return text(p.balloonColor()); }},
-        {"BalloonTexture", [](const QtSea& p) { return text(p.isBalloonTexture()); }},
-        {"Rain", [](const QtSea& p) { return text(p.isRain()); }},
-        {"RainColor", [](const QtSea& p) { return text(p.rainColor()); }},
-        {"RainDrop", [](const QtSea& p) { return QString::number(p.rainDrop()); }},
-        {"SeaColor", [](const QtSea& p) { return text(p.seaColor()); }},
-        {"SeaFog", [](const QtSea& p) { return text(p.isSeaFog()); }},
-        {"SeaTextured", [](const QtSea& p) { return text(p.isSeaTextured()); }},
-        {"SeaWave", [](const QtSea& p) { return QString::number(p.seaWave()); }},
-        {"SeaWired", [](const QtSea& p) { return text(p.isSeaWired()); }},
-        {"Tornado", [](const QtSea& p) { return text(p.isTornado()); }},
-        {"TornadoColor", [](const QtSea& p) { return text(p.tornadoColor()); }},
-        {"TornadoDrop", [](const QtSea& p) { return QString::number(p.tornadoDrop()); }},
-        {"Flow", [](const QtSea& p) { return text(p.isSeaFlow()); }},
-        {"Sound", [](const QtSea& p) { return text(p.isSound()); }}};
-    return getters.value(key)(s);
-}
-
-int keyIndex(const QString& key)
-{
-    for (int i = 0; i < keyControls.size(); ++i) {
-        if (keyControls[i].first == key)
-            return i;
-    }
-    return -1;
+    const CSetting* setting = CSettingsTable::find(key);
+    return setting ? text(*setting, setting->get(s)) : QStringLiteral("no such key");
 }
 
 QStringList previewState(const QtSea& s)
 {
     QStringList values;
-    for (const auto& kc : keyControls)
-        values << previewValue(s, kc.first);
+    for (const QString& key : settingsKeys())
+        values << previewValue(s, key);
     return values;
 }
 
 // The file's value for a settings key, as text in the form previewValue gives.
 QString fileValue(const QSettings& file, const QString& key)
 {
-    const QVariant v = file.value(key);
-    if (key.endsWith("Color"))
-        return text(v.value<QColor>());
-    if (key.endsWith("Drop") || key == "SeaWave")
-        return QString::number(v.toInt());
-    return text(v.toBool());
+    const CSetting* setting = CSettingsTable::find(key);
+    return setting ? text(*setting, file.value(key)) : QStringLiteral("no such key");
 }
 
 QtSea* previewOf(const QDialog& d)
@@ -137,42 +111,14 @@ QGridLayout* settingsGrid(const QDialog& d)
     return nullptr;
 }
 
-int rowOf(QGridLayout* grid, int index)
-{
-    int row, column, rows, columns;
-    grid->getItemPosition(index, &row, &column, &rows, &columns);
-    return row;
-}
-
-// A check box or label of the settings grid by its text, or "<text> colour" and
-// "<text> slider" for the colour button and slider in that text's row.
+// The control of a settings key, or a label of the settings grid by its text.
 QWidget* control(const QDialog& d, const QString& id)
 {
-    QGridLayout* grid = settingsGrid(d);
-    if (!grid)
-        return nullptr;
-    QString anchorText = id;
-    const bool colour = id.endsWith(" colour");
-    const bool slider = id.endsWith(" slider");
-    if (colour || slider)
-        anchorText.chop(7);
-    for (int i = 0; i < grid->count(); ++i) {
-        QWidget* w = grid->itemAt(i)->widget();
-        const auto* box = qobject_cast<QCheckBox*>(w);
-        const auto* label = qobject_cast<QLabel*>(w);
-        if (!(box && box->text() == anchorText) && !(label && label->text() == anchorText))
-            continue;
-        if (!colour && !slider)
-            return w;
-        const int anchorRow = rowOf(grid, i);
-        for (int j = 0; j < grid->count(); ++j) {
-            QWidget* mate = grid->itemAt(j)->widget();
-            if (rowOf(grid, j) != anchorRow)
-                continue;
-            if ((colour && qobject_cast<QtColorButton*>(mate)) ||
-                (slider && qobject_cast<QSlider*>(mate)))
-                return mate;
-        }
+    if (QWidget* w = d.findChild<QWidget*>(id))
+        return w;
+    for (auto* label : d.findChildren<QLabel*>()) {
+        if (label->text() == id)
+            return label;
     }
     return nullptr;
 }
@@ -191,8 +137,8 @@ QString controlValue(QWidget* w)
 QStringList controlValues(const QDialog& d)
 {
     QStringList values;
-    for (const auto& kc : keyControls)
-        values << controlValue(control(d, kc.second));
+    for (const QString& key : settingsKeys())
+        values << controlValue(control(d, key));
     return values;
 }
 
@@ -308,21 +254,21 @@ void TestSettingsDialog::controlsSitInTheirCells_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QRect>("cell"); // column, row, columns, rows
     QTest::newRow("label") << "Sea waves:" << QRect(0, 0, 1, 1);
-    QTest::newRow("sea colour") << "Sea waves: colour" << QRect(1, 0, 1, 1);
-    QTest::newRow("sea waves") << "Sea waves: slider" << QRect(2, 0, 3, 1);
-    QTest::newRow("Wired") << "Wired" << QRect(1, 2, 1, 1);
-    QTest::newRow("Textured") << "Textured" << QRect(2, 2, 1, 1);
-    QTest::newRow("Foggy") << "Foggy" << QRect(3, 2, 1, 1);
+    QTest::newRow("sea colour") << "SeaColor" << QRect(1, 0, 1, 1);
+    QTest::newRow("sea waves") << "SeaWave" << QRect(2, 0, 3, 1);
+    QTest::newRow("Wired") << "SeaWired" << QRect(1, 2, 1, 1);
+    QTest::newRow("Textured") << "SeaTextured" << QRect(2, 2, 1, 1);
+    QTest::newRow("Foggy") << "SeaFog" << QRect(3, 2, 1, 1);
     QTest::newRow("Flow") << "Flow" << QRect(4, 2, 1, 1);
     QTest::newRow("Balloon") << "Balloon" << QRect(0, 3, 1, 1);
-    QTest::newRow("balloon colour") << "Balloon colour" << QRect(1, 3, 1, 1);
-    QTest::newRow("Texture") << "Texture" << QRect(2, 3, 1, 1);
+    QTest::newRow("balloon colour") << "BalloonColor" << QRect(1, 3, 1, 1);
+    QTest::newRow("Texture") << "BalloonTexture" << QRect(2, 3, 1, 1);
     QTest::newRow("Rain") << "Rain" << QRect(0, 4, 1, 1);
-    QTest::newRow("rain colour") << "Rain colour" << QRect(1, 4, 1, 1);
-    QTest::newRow("rain drops") << "Rain slider" << QRect(2, 4, 3, 1);
+    QTest::newRow("rain colour") << "RainColor" << QRect(1, 4, 1, 1);
+    QTest::newRow("rain drops") << "RainDrop" << QRect(2, 4, 3, 1);
     QTest::newRow("Tornado") << "Tornado" << QRect(0, 5, 1, 1);
-    QTest::newRow("tornado colour") << "Tornado colour" << QRect(1, 5, 1, 1);
-    QTest::newRow("tornado particles") << "Tornado slider" << QRect(2, 5, 3, 1);
+    QTest::newRow("tornado colour") << "TornadoColor" << QRect(1, 5, 1, 1);
+    QTest::newRow("tornado particles") << "TornadoDrop" << QRect(2, 5, 3, 1);
     QTest::newRow("Sound") << "Sound" << QRect(0, 6, 1, 1);
 }
 
@@ -340,6 +286,12 @@ void TestSettingsDialog::controlsSitInTheirCells()
     QWidget* w = control(*d, id);
     QVERIFY(w);
     QCOMPARE(w->parentWidget(), grid->parentWidget());
+    if (const CSetting* setting = CSettingsTable::find(id)) {
+        // The one control named after the key, of the kind that edits the setting's type.
+        QCOMPARE(d->findChildren<QWidget*>(id).size(), 1);
+        const char* kinds[] = {"QCheckBox", "QSlider", "QtColorButton"};
+        QCOMPARE(w->metaObject()->className(), kinds[setting->type]);
+    }
     int row, column, rows, columns;
     grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
     QCOMPARE(QRect(column, row, columns, rows), cell);
@@ -352,9 +304,9 @@ void TestSettingsDialog::sliderScales_data()
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("pageStep");
     QTest::addColumn<int>("tickInterval");
-    QTest::newRow("sea waves") << "Sea waves: slider" << 2 << 100 << 10 << 10;
-    QTest::newRow("rain drops") << "Rain slider" << 1000 << 100000 << 10000 << 10000;
-    QTest::newRow("tornado particles") << "Tornado slider" << 1000 << 100000 << 10000 << 10000;
+    QTest::newRow("sea waves") << "SeaWave" << 2 << 100 << 10 << 10;
+    QTest::newRow("rain drops") << "RainDrop" << 1000 << 100000 << 10000 << 10000;
+    QTest::newRow("tornado particles") << "TornadoDrop" << 1000 << 100000 << 10000 << 10000;
 }
 
 void TestSettingsDialog::sliderScales()
@@ -378,7 +330,7 @@ void TestSettingsDialog::sliderScales()
     QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
 }
 
-// Values in the order of keyControls.
+// Values in the order of the settings keys.
 void TestSettingsDialog::controlsStartFromPreview_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -455,8 +407,8 @@ void TestSettingsDialog::controlChangesPreview()
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     QtSea* preview = previewOf(*d);
     QStringList want = previewState(*preview);
-    const int index = keyIndex(key);
-    QWidget* w = control(*d, keyControls.at(index).second);
+    const int index = settingsKeys().indexOf(key);
+    QWidget* w = control(*d, key);
     QVERIFY(w);
 
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
@@ -493,7 +445,7 @@ void TestSettingsDialog::okSavesEverySetting()
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     if (moveSlider)
-        QTest::keyClick(control(*d, "Sea waves: slider"), Qt::Key_Home);
+        QTest::keyClick(control(*d, "SeaWave"), Qt::Key_Home);
     auto* buttons = d->findChild<QDialogButtonBox*>();
     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QVERIFY(!d->isVisible());
@@ -502,9 +454,8 @@ void TestSettingsDialog::okSavesEverySetting()
     const QSettings file(f.ini(), QSettings::IniFormat);
     QCOMPARE(file.allKeys().size(), 17);
     const QtSea& preview = *previewOf(*d);
-    for (const auto& kc : keyControls)
-        QCOMPARE(fileValue(file, kc.first) + " " + kc.first,
-                 previewValue(preview, kc.first) + " " + kc.first);
+    for (const QString& key : settingsKeys())
+        QCOMPARE(fileValue(file, key) + " " + key, previewValue(preview, key) + " " + key);
     QCOMPARE(file.value("SeaWave").toInt(), savedWaves);
     QCOMPARE(file.value("RainDrop").toInt(), 5);
     QCOMPARE(file.value("Tornado").toBool(), true);
@@ -528,8 +479,11 @@ void TestSettingsDialog::closingWithoutOkWritesNothing()
     const auto d = f.dialog();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-    clickCheckBox(qobject_cast<QCheckBox*>(control(*d, "Wired")));
-    QTest::keyClick(control(*d, "Sea waves: slider"), Qt::Key_End);
+    auto* wired = qobject_cast<QCheckBox*>(control(*d, "SeaWired"));
+    QWidget* waves = control(*d, "SeaWave");
+    QVERIFY(wired && waves);
+    clickCheckBox(wired);
+    QTest::keyClick(waves, Qt::Key_End);
     QCOMPARE(previewOf(*d)->seaWave(), 100);
     const QByteArray before = f.bytes();
 
@@ -658,7 +612,7 @@ void TestSettingsDialog::balloonColourShowsInNextFrame()
     // Between frames no context need be current: the worst case for a texture change.
     preview->doneCurrent();
     // As the colour button announces an accepted colour dialog.
-    emit qobject_cast<QtColorButton*>(control(*d, "Balloon colour"))->colorChange(Qt::green);
+    emit qobject_cast<QtColorButton*>(control(*d, "BalloonColor"))->colorChange(Qt::green);
     QCOMPARE(preview->balloonColor(), QColor(Qt::green));
     const int seen = frames;
     QTRY_VERIFY(frames > seen);
