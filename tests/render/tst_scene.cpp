@@ -5,6 +5,7 @@
 #include "objects/CTornadoGL.h"
 #include "render/QtSea.h"
 #include "sea/CSeaGL.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/WarningRecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -44,7 +45,7 @@ private slots:
 
 private:
     std::unique_ptr<QtSea> scene(const QByteArray& ini);
-    QTemporaryDir dir;
+    std::unique_ptr<SettingsFolder> folder;
     std::unique_ptr<WarningRecorder> warnings;
 };
 
@@ -57,17 +58,14 @@ void TestScene::initTestCase()
 
 void TestScene::init()
 {
+    folder = std::make_unique<SettingsFolder>();
     warnings->clear();
 }
 
 std::unique_ptr<QtSea> TestScene::scene(const QByteArray& ini)
 {
-    QFile f(dir.filePath("Marivo.ini"));
-    f.open(QIODevice::WriteOnly);
-    f.write(ini);
-    f.close();
-    QtSea::setSettingsDirectory(dir.path());
-    auto s = std::make_unique<QtSea>();
+    folder->write(ini);
+    auto s = folder->scene();
     s->resize(320, 240);
     return s;
 }

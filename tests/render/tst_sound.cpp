@@ -1,5 +1,6 @@
 #include "render/QtSea.h"
 #include "tests/support/PulseSink.h"
+#include "tests/support/SettingsFolder.h"
 
 #include <QMediaPlayer>
 #include <QtTest>
@@ -26,7 +27,7 @@ private slots:
 
 private:
     std::unique_ptr<QtSea> scene(bool sound);
-    QTemporaryDir dir;
+    std::unique_ptr<SettingsFolder> folder;
 };
 
 // Only a machine without PulseAudio skips; one whose private server does not come up fails
@@ -41,12 +42,9 @@ void TestSound::initTestCase()
 
 std::unique_ptr<QtSea> TestSound::scene(bool sound)
 {
-    QFile f(dir.filePath("Marivo.ini"));
-    f.open(QIODevice::WriteOnly);
-    f.write(sound ? "[General]\nSound=true\n" : "[General]\nSound=false\n");
-    f.close();
-    QtSea::setSettingsDirectory(dir.path());
-    return std::make_unique<QtSea>();
+    folder = std::make_unique<SettingsFolder>(sound ? "[General]\nSound=true\n"
+                                                    : "[General]\nSound=false\n");
+    return folder->scene();
 }
 
 void TestSound::soundOnIsHeard()
