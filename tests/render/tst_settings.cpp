@@ -1,6 +1,7 @@
 #include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "tests/support/RunFlagHolder.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestUser.h"
 
 #include <QtTest>
@@ -21,22 +22,7 @@ bool giveAway(const QString& path, bool writable)
 }
 
 // The scene and the settings file it reads, in a folder of its own.
-struct Fixture
-{
-    QTemporaryDir dir;
-    QString ini() const { return dir.filePath(QStringLiteral("Marivo.ini")); }
-    void write(const QByteArray& text) const
-    {
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    std::unique_ptr<QtSea> scene() const
-    {
-        QtSea::setSettingsDirectory(dir.path());
-        return std::make_unique<QtSea>();
-    }
-};
+using Fixture = SettingsFolder;
 
 QStringList settingsKeys()
 {
@@ -453,8 +439,8 @@ void TestSettings::concurrentWriters()
     f.write("[General]\nSeaWave=4\n");
     QProcess flags, saver;
     const QString self = QCoreApplication::applicationFilePath();
-    flags.start(self, {"--writer", f.dir.path(), "flags"});
-    saver.start(self, {"--writer", f.dir.path(), "save"});
+    flags.start(self, {"--writer", f.path(), "flags"});
+    saver.start(self, {"--writer", f.path(), "save"});
     QVERIFY(flags.waitForFinished(120000));
     QVERIFY(saver.waitForFinished(120000));
     QCOMPARE(flags.exitCode(), 0);

@@ -4,6 +4,8 @@
 #include "settings/QtColorButton.h"
 #include "tests/objects/objectview.h"
 #include "tests/settings/colordialoganswer.h"
+#include "tests/support/SettingsFolder.h"
+#include "tests/support/WarningRecorder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -23,16 +25,6 @@
 #include <memory>
 
 namespace {
-
-QStringList warnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-    previousHandler(type, context, message);
-}
 
 // Sound is not the point of most cases; without it no audio output is tried.
 const QByteArray quiet = "[General]\nSound=false\n";
@@ -185,16 +177,8 @@ bool sendCloseRequest(const QWidget& window)
 }
 
 // A settings file of its own and the dialog on it.
-struct Fixture
+struct Fixture : SettingsFolder
 {
-    QTemporaryDir dir;
-    QString ini() const { return dir.filePath(QStringLiteral("Marivo.ini")); }
-    void write(const QByteArray& content) const
-    {
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
     QByteArray bytes() const
     {
         QFile f(ini());
@@ -202,13 +186,8 @@ struct Fixture
     }
     std::unique_ptr<Marivo3F> dialog() const
     {
-        QtSea::setSettingsDirectory(dir.path());
+        QtSea::setSettingsDirectory(path());
         return std::make_unique<Marivo3F>();
-    }
-    std::unique_ptr<QtSea> scene() const
-    {
-        QtSea::setSettingsDirectory(dir.path());
-        return std::make_unique<QtSea>();
     }
 };
 
@@ -237,16 +216,19 @@ private slots:
     void sizesAt96Dpi();
     void buttons();
     void balloonColourShowsInNextFrame();
+
+private:
+    std::unique_ptr<WarningRecorder> warnings;
 };
 
 void TestSettingsDialog::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordWarnings);
+    warnings = std::make_unique<WarningRecorder>();
 }
 
 void TestSettingsDialog::init()
 {
-    warnings.clear();
+    warnings->clear();
 }
 
 void TestSettingsDialog::controlsSitInTheirCells_data()
@@ -618,7 +600,7 @@ void TestSettingsDialog::balloonColourShowsInNextFrame()
     QTRY_VERIFY(frames > seen);
     QVERIFY(spot(ObjectFrames::Green) > 50);
     QCOMPARE(spot(ObjectFrames::Red), 0);
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(warnings->messages().isEmpty(), qPrintable(warnings->messages().join('\n')));
 }
 
 int main(int argc, char** argv)

@@ -7,7 +7,8 @@
 SettingsFolder::SettingsFolder(const QByteArray& ini)
 {
     QtSea::setSettingsDirectory(dir.path());
-    write(ini);
+    if (!ini.isEmpty())
+        write(ini);
 }
 
 SettingsFolder::~SettingsFolder()
@@ -22,9 +23,6 @@ QString SettingsFolder::ini() const
 
 void SettingsFolder::write(const QByteArray& text) const
 {
-    QFile::remove(ini());
-    if (text.isEmpty())
-        return;
     QFile f(ini());
     if (f.open(QIODevice::WriteOnly))
         f.write(text);

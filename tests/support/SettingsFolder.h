@@ -15,6 +15,7 @@ class QtSea;
 class SettingsFolder
 {
 public:
+    // Without ini the folder starts without a settings file.
     explicit SettingsFolder(const QByteArray& ini = QByteArray());
     ~SettingsFolder();
     SettingsFolder(const SettingsFolder&) = delete;
@@ -22,7 +23,7 @@ public:
 
     QString path() const { return dir.path(); }
     QString ini() const;
-    // Replaces the settings file; an empty text removes it.
+    // Replaces the settings file (an empty text leaves an empty file).
     void write(const QByteArray& text) const;
     std::unique_ptr<QtSea> scene() const;
 
