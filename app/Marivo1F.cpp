@@ -13,16 +13,15 @@ quint8 moves = 0;
 
 Marivo1F::Marivo1F(QWidget* parent) : QtSea(parent)
 {
-    writeRunFlag(QStringLiteral("1F"), true);
     setCursor(QCursor(Qt::BlankCursor));
     setMouseTracking(true);
     Platform::setScreenSaverRunning(true);
 }
 
+// The notice is withdrawn before the run flag goes false (with the member, after this body).
 Marivo1F::~Marivo1F()
 {
     Platform::setScreenSaverRunning(false);
-    writeRunFlag(QStringLiteral("1F"), false);
 }
 
 quint8 Marivo1F::moveCount()

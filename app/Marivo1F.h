@@ -1,6 +1,7 @@
 #ifndef MARIVO1F_H
 #define MARIVO1F_H
 
+#include "render/CRunFlag.h"
 #include "render/QtSea.h"
 
 // The full-screen saver window, one per screen. Hides the pointer, tells the system a saver
@@ -22,6 +23,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    CRunFlag m_runFlag{this, QStringLiteral("1F")};
 };
 
 #endif

@@ -5,35 +5,27 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-QtHackSea::QtHackSea(long long window, QWidget* parent) : QtSea(parent), host(window)
+QtHackSea::QtHackSea(long long window, QWidget* parent) : QtEmbeddedSea(window, parent)
 {
     // The daemon owns the screen and the input: no window manager, no focus, and every event
     // passes through to the daemon's window below.
     setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    writeRunFlag(QStringLiteral("1F"), true);
     // Watching starts before the size is read, so no change of size falls in between.
     startWatch();
-    if (!Platform::embed(winId(), host)) {
-        setAttribute(Qt::WA_DontShowOnScreen);
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    const Platform::Rect r = Platform::clientRect(host);
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    embedIntoHost();
 }
 
 QtHackSea::~QtHackSea()
 {
     delete notifier;
     Platform::endWatch(watch);
-    writeRunFlag(QStringLiteral("1F"), false);
 }
 
 void QtHackSea::startWatch()
 {
-    watch = Platform::watchWindow(host);
+    watch = Platform::watchWindow(host());
     if (!watch)
         return;
     notifier = new QSocketNotifier(Platform::watchDescriptor(watch), QSocketNotifier::Read, this);
@@ -52,13 +44,4 @@ void QtHackSea::slotWatch()
     }
     if (news.resized)
         setGeometry(0, 0, news.width, news.height);
-}
-
-bool QtHackSea::nativeEvent(const QByteArray& eventType, void* message, long* result)
-{
-    if (Platform::closesOnNativeMessage(eventType.constData(), message)) {
-        close();
-        return true;
-    }
-    return QtSea::nativeEvent(eventType, message, result);
 }

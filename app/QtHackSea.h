@@ -1,7 +1,8 @@
 #ifndef QTHACKSEA_H
 #define QTHACKSEA_H
 
-#include "render/QtSea.h"
+#include "app/QtEmbeddedSea.h"
+#include "render/CRunFlag.h"
 
 class QSocketNotifier;
 
@@ -12,7 +13,7 @@ struct Watch;
 // The scene inside a window a screensaver daemon lends us (or the root window), given by its
 // native id. Fills the window and follows its size, marks "1F" while it runs so that a preview
 // closes, leaves every input to the daemon and closes when the window goes away.
-class QtHackSea : public QtSea
+class QtHackSea : public QtEmbeddedSea
 {
     Q_OBJECT
 
@@ -20,16 +21,13 @@ public:
     explicit QtHackSea(long long window, QWidget* parent = nullptr);
     ~QtHackSea() override;
 
-protected:
-    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
-
 private slots:
     void slotWatch();
 
 private:
     void startWatch();
 
-    long long host = 0;
+    CRunFlag m_runFlag{this, QStringLiteral("1F")};
     Platform::Watch* watch = nullptr;
     QSocketNotifier* notifier = nullptr;
 };

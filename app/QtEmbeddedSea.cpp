@@ -1,0 +1,40 @@
+#include "app/QtEmbeddedSea.h"
+
+#include "app/platform.h"
+
+#include <QTimer>
+
+QtEmbeddedSea::QtEmbeddedSea(long long host, QWidget* parent) : QtSea(parent), m_host(host) {}
+
+QtEmbeddedSea::~QtEmbeddedSea() = default;
+
+bool QtEmbeddedSea::embedIntoHost()
+{
+    if (!hostExists() || !Platform::embed(winId(), m_host)) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return false;
+    }
+    fitToHost();
+    return true;
+}
+
+void QtEmbeddedSea::fitToHost()
+{
+    const Platform::Rect r = Platform::clientRect(m_host);
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool QtEmbeddedSea::hostExists() const
+{
+    return Platform::windowExists(m_host);
+}
+
+bool QtEmbeddedSea::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    if (Platform::closesOnNativeMessage(eventType.constData(), message)) {
+        close();
+        return true;
+    }
+    return QtSea::nativeEvent(eventType, message, result);
+}

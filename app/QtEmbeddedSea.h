@@ -1,0 +1,34 @@
+#ifndef QTEMBEDDEDSEA_H
+#define QTEMBEDDEDSEA_H
+
+#include "render/QtSea.h"
+
+// The scene inside a foreign window (the host), given by its native handle: the preview inside
+// the screensaver host, hack mode inside the daemon's window. Closes on the native events that
+// end a child window there.
+class QtEmbeddedSea : public QtSea
+{
+    Q_OBJECT
+
+public:
+    explicit QtEmbeddedSea(long long host, QWidget* parent = nullptr);
+    ~QtEmbeddedSea() override;
+
+    long long host() const { return m_host; }
+
+protected:
+    // Makes the window a child of the host and fits it to the host's client area. Outside a
+    // host (none there, or one that refuses our window as its child) the scene would be a stray
+    // frameless top-level window: it is never shown, closes at once, and this returns false.
+    bool embedIntoHost();
+    // The host's client area, from its top-left corner.
+    void fitToHost();
+    bool hostExists() const;
+
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+private:
+    long long m_host = 0;
+};
+
+#endif
