@@ -1,5 +1,7 @@
 #include "objects/CBalloonGL.h"
 
+#include "render/GlColor.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QOpenGLContext>
@@ -140,8 +142,7 @@ void CBalloonGL::sendSphere() const
 // From the lower part of the envelope down to the corners of the basket's rim.
 void CBalloonGL::sendRopes()
 {
-    const QColor gray = Qt::gray;
-    glColor3d(gray.red() / 255.0, gray.green() / 255.0, gray.blue() / 255.0);
+    sendColor(Qt::gray);
     glBegin(GL_LINES);
     for (const double sy : {1.0, -1.0}) {
         for (const double sx : {1.0, -1.0}) {
@@ -155,8 +156,7 @@ void CBalloonGL::sendRopes()
 // A box without a lid from z = -7 down to z = -8.125.
 void CBalloonGL::sendBasket()
 {
-    const QColor yellow = Qt::yellow;
-    glColor3d(yellow.red() / 255.0, yellow.green() / 255.0, yellow.blue() / 255.0);
+    sendColor(Qt::yellow);
     const double top = -7.0;
     const double bottom = -8.125;
     glBegin(GL_QUADS);

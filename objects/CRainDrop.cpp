@@ -1,5 +1,7 @@
 #include "objects/CRainDrop.h"
 
+#include "render/GlColor.h"
+
 #include <QColor>
 
 #include <GL/gl.h>
@@ -38,7 +40,7 @@ void CRainDrop::draw(const QColor& color) const
     glBegin(GL_LINES);
     glColor3d(0.5, 0.5, 0.5);
     glVertex3d(x, y, z);
-    glColor3d(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0);
+    sendColor(color);
     glVertex3d(x + dx, y + dy, z - dz);
     glEnd();
 }

@@ -1,10 +1,9 @@
 #include "objects/CRainGL.h"
 
 #include "objects/CRainDrop.h"
+#include "render/RefillSet.h"
 
 #include <GL/gl.h>
-
-#include <algorithm>
 
 CRainGL::CRainGL() = default;
 
@@ -26,11 +25,7 @@ QColor CRainGL::color() const
 // Every call starts a fresh set from the top, also for an unchanged count.
 void CRainGL::setDropCount(const int& count)
 {
-    qDeleteAll(m_drops);
-    m_drops.fill(nullptr);
-    m_drops.resize(std::clamp(count, 0, MaxDrops));
-    for (CRainDrop*& drop : m_drops)
-        drop = new CRainDrop;
+    refillSet(m_drops, count, MaxDrops, [] { return new CRainDrop; });
 }
 
 int CRainGL::dropCount() const

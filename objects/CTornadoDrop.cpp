@@ -1,6 +1,7 @@
 #include "objects/CTornadoDrop.h"
 
 #include "render/CTrigTable.h"
+#include "render/GlColor.h"
 
 #include <QColor>
 
@@ -50,8 +51,7 @@ void CTornadoDrop::move()
 
 void CTornadoDrop::draw(const QColor& color) const
 {
-    const double k = brightness;
-    glColor3d(k * color.red() / 255.0, k * color.green() / 255.0, k * color.blue() / 255.0);
+    sendColor(color, brightness);
     glBegin(GL_POINTS);
     glVertex3d(x, y, z);
     glEnd();

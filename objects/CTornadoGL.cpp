@@ -1,10 +1,9 @@
 #include "objects/CTornadoGL.h"
 
 #include "objects/CTornadoDrop.h"
+#include "render/RefillSet.h"
 
 #include <GL/gl.h>
-
-#include <algorithm>
 
 CTornadoGL::CTornadoGL(const CTrigTable* cosTable, const CTrigTable* sinTable)
     : m_cosTable(cosTable), m_sinTable(sinTable)
@@ -28,11 +27,8 @@ QColor CTornadoGL::color() const
 // Every call starts a fresh funnel, also for an unchanged count.
 void CTornadoGL::setDropCount(const int& count)
 {
-    qDeleteAll(m_drops);
-    m_drops.fill(nullptr);
-    m_drops.resize(std::clamp(count, 0, MaxDrops));
-    for (CTornadoDrop*& drop : m_drops)
-        drop = new CTornadoDrop(m_cosTable, m_sinTable);
+    refillSet(m_drops, count, MaxDrops,
+              [this] { return new CTornadoDrop(m_cosTable, m_sinTable); });
 }
 
 int CTornadoGL::dropCount() const

@@ -11,6 +11,9 @@ public:
     double getY() const { return y; }
     double getZ() const { return z; }
 
+    // This vector times other, right-handed: x cross y is z.
+    CVector3 cross(const CVector3& other) const;
+
 private:
     double x = 0.0;
     double y = 0.0;

@@ -73,9 +73,7 @@ void QtWidgetGL::applyCamera()
     const CVector3& s = cameraSide;
     const CVector3& c = cameraCenter;
     const double d = cameraDistance;
-    const CVector3 u(a.getY() * s.getZ() - a.getZ() * s.getY(),
-                     a.getZ() * s.getX() - a.getX() * s.getZ(),
-                     a.getX() * s.getY() - a.getY() * s.getX());
+    const CVector3 u = a.cross(s);
     const GLdouble m[16] = {s.getX(), u.getX(), a.getX(), 0.0, s.getY(), u.getY(), a.getY(), 0.0,
                             s.getZ(), u.getZ(), a.getZ(), 0.0, 0.0,      0.0,      0.0,      1.0};
     glLoadIdentity();

@@ -1,5 +1,8 @@
 #include "sea/CSeaGL.h"
 
+#include "render/CVector3.h"
+#include "render/GlColor.h"
+#include "render/RefillSet.h"
 #include "sea/CSeaWave.h"
 
 #include <QImage>
@@ -91,11 +94,7 @@ bool CSeaGL::isWired() const
 // Every call draws a fresh set, also for an unchanged count.
 void CSeaGL::setWaveCount(const int& count)
 {
-    qDeleteAll(m_waves);
-    m_waves.fill(nullptr);
-    m_waves.resize(std::clamp(count, 0, MaxWaves));
-    for (CSeaWave*& wave : m_waves)
-        wave = new CSeaWave(m_cosTable, m_grid);
+    refillSet(m_waves, count, MaxWaves, [this] { return new CSeaWave(m_cosTable, m_grid); });
 }
 
 int CSeaGL::waveCount() const
@@ -190,7 +189,7 @@ void CSeaGL::draw()
         glEnable(GL_TEXTURE_2D);
         m_texture->bind();
     } else {
-        glColor3d(m_color.red() / 255.0, m_color.green() / 255.0, m_color.blue() / 255.0);
+        sendColor(m_color);
         glEnable(GL_COLOR_MATERIAL);
         glEnable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
@@ -225,28 +224,20 @@ void CSeaGL::sendMesh() const
             const double* q = g + 3 * (Side * (r + 1) + c);
             const double* p1 = p + 3;
             const double* q1 = q + 3;
-            double nx, ny, nz;
-            cross(1.0, 1.0, q1[2] - p[2], 0.0, 1.0, q[2] - p[2], nx, ny, nz);
-            glNormal3d(nx, ny, nz);
+            const CVector3 n = CVector3(1.0, 1.0, q1[2] - p[2]).cross({0.0, 1.0, q[2] - p[2]});
+            glNormal3d(n.getX(), n.getY(), n.getZ());
             glTexCoord2d(c / 100.0, (r + 1) / 100.0);
             glVertex3d(q[0], q[1], q[2]);
             glTexCoord2d(c / 100.0, r / 100.0);
             glVertex3d(p[0], p[1], p[2]);
             glTexCoord2d((c + 1) / 100.0, (r + 1) / 100.0);
             glVertex3d(q1[0], q1[1], q1[2]);
-            cross(-1.0, -1.0, p[2] - q1[2], 0.0, -1.0, p1[2] - q1[2], nx, ny, nz);
-            glNormal3d(nx, ny, nz);
+            const CVector3 n1 =
+                CVector3(-1.0, -1.0, p[2] - q1[2]).cross({0.0, -1.0, p1[2] - q1[2]});
+            glNormal3d(n1.getX(), n1.getY(), n1.getZ());
             glTexCoord2d((c + 1) / 100.0, r / 100.0);
             glVertex3d(p1[0], p1[1], p1[2]);
         }
         glEnd();
     }
-}
-
-void CSeaGL::cross(double ax, double ay, double az, double bx, double by, double bz, double& x,
-                   double& y, double& z)
-{
-    x = ay * bz - az * by;
-    y = az * bx - ax * bz;
-    z = ax * by - ay * bx;
 }

@@ -77,8 +77,6 @@ public:
 
 private:
     void sendMesh() const;
-    static void cross(double ax, double ay, double az, double bx, double by, double bz, double& x,
-                      double& y, double& z);
 
     bool m_fog = true;
     bool m_textured = true;
