@@ -19,17 +19,6 @@
 
 namespace {
 
-template <typename T> struct Reply
-{
-    explicit Reply(T* p) : ptr(p) {}
-    ~Reply() { std::free(ptr); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return ptr; }
-    explicit operator bool() const { return ptr != nullptr; }
-    T* ptr;
-};
-
 // A host window that is destroyed when it goes out of scope unless the test destroyed it
 // already. Declared before the view it holds, so that the view goes first.
 class Host
@@ -353,8 +342,7 @@ void TestPlatform::leavesServerSaverAlone()
 {
     xcb_connection_t* c = x.connection();
     const auto state = [c] {
-        Reply<xcb_get_screen_saver_reply_t> r(
-            xcb_get_screen_saver_reply(c, xcb_get_screen_saver(c), nullptr));
+        const auto r = xReply(xcb_get_screen_saver_reply(c, xcb_get_screen_saver(c), nullptr));
         return r ? QVector<int>{r->timeout, r->interval, r->prefer_blanking, r->allow_exposures}
                  : QVector<int>();
     };

@@ -6,6 +6,7 @@
 #include "tests/settings/colordialoganswer.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/WarningRecorder.h"
+#include "tests/support/XDisplay.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -147,33 +148,11 @@ void clickCheckBox(QCheckBox* box)
 // What a window manager sends when the user closes a window by its title bar.
 bool sendCloseRequest(const QWidget& window)
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    XDisplay x;
+    if (!x.ok())
         return false;
-    }
-    auto atom = [c](const char* name) {
-        const auto cookie = xcb_intern_atom(c, 0, std::strlen(name), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
-    };
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window.winId());
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    // Checked, so that the server has delivered the event before this connection goes away.
-    const auto cookie = xcb_send_event_checked(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                                               reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(c, cookie);
-    const bool delivered = !error;
-    std::free(error);
-    xcb_disconnect(c);
-    return delivered;
+    x.sendProtocolMessage(xcb_window_t(window.winId()), "WM_DELETE_WINDOW");
+    return true;
 }
 
 // A settings file of its own and the dialog on it.

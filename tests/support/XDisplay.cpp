@@ -6,11 +6,9 @@
 
 namespace {
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> reply(T* p)
+template <typename T> XReply<T> reply(T* p)
 {
-    return Reply<T>(p, &std::free);
+    return xReply(p);
 }
 
 } // namespace

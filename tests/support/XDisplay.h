@@ -8,6 +8,16 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
+
+// A reply of the X server, freed when it goes.
+template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> XReply<T> xReply(T* p)
+{
+    return XReply<T>(p, &std::free);
+}
+
 // A test's own connection to the X server: it plays the other programs (a screensaver host,
 // a window manager) with no toolkit involved.
 class XDisplay
