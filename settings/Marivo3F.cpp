@@ -1,5 +1,6 @@
 #include "settings/Marivo3F.h"
 
+#include "render/CRunFlag.h"
 #include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "settings/QtColorButton.h"
@@ -162,7 +163,7 @@ Marivo3F::Marivo3F(QWidget* parent) : QDialog(parent)
 
     auto* previewBox = new QGroupBox(this);
     preview = new QtSea(previewBox);
-    preview->writeRunFlag(runFlag, true);
+    runFlagHolder = std::make_unique<CRunFlag>(preview, runFlag);
     preview->setFixedHeight(logicalDpiY() * 22 / 10);
     auto* previewGrid = new QGridLayout(previewBox);
     previewGrid->addWidget(preview, 0, 0);
@@ -184,11 +185,7 @@ Marivo3F::Marivo3F(QWidget* parent) : QDialog(parent)
     createAboutPanel(preview, logicalDpiY());
 }
 
-// The preview is still alive here; the base class destroys it afterwards.
-Marivo3F::~Marivo3F()
-{
-    preview->writeRunFlag(runFlag, false);
-}
+Marivo3F::~Marivo3F() = default;
 
 void Marivo3F::slotCancel()
 {

@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class CRunFlag;
 class QColor;
 class QtSea;
 
@@ -39,6 +42,9 @@ private slots:
 
 private:
     QtSea* preview = nullptr;
+    // "3F", up from right after the preview exists until this dialog's destructor has run, while
+    // the preview still lives (the base class destroys it afterwards).
+    std::unique_ptr<CRunFlag> runFlagHolder;
 };
 
 #endif
