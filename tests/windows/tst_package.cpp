@@ -175,7 +175,9 @@ private:
     void writeIni(const QByteArray& content);
     QProcessEnvironment wineEnvironment(const QString& prefix, const QString& home) const;
     bool boot(const QStringList& runAs, const QProcessEnvironment& env);
-    void startWine(QProcess& p, const QStringList& args, const QString& dir = QString());
+    // With Trace::Loader, Wine reports on standard error every DLL the program loads.
+    enum class Trace { None, Loader };
+    void startWine(QProcess& p, const QStringList& args, Trace trace = Trace::None);
     quint32 titledWindow(const QString& title, const QSize& size, QProcess& owner, int ms);
     bool endsWith(QProcess& p, int ms, int code);
 
@@ -273,10 +275,13 @@ void TestPackage::writeIni(const QByteArray& content)
     f.write(content);
 }
 
-void TestPackage::startWine(QProcess& p, const QStringList& args, const QString& dir)
+void TestPackage::startWine(QProcess& p, const QStringList& args, Trace trace)
 {
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.isEmpty() ? folder : dir);
+    QProcessEnvironment e = env;
+    if (trace == Trace::Loader)
+        e.insert("WINEDEBUG", "-all,+loaddll");
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(folder);
     p.start("wine", args);
     QVERIFY(p.waitForStarted(10000));
 }
@@ -320,11 +325,7 @@ void TestPackage::fullScreen()
 {
     writeIni({});
     QProcess saver;
-    QProcessEnvironment traced = env;
-    traced.insert("WINEDEBUG", "-all,+loaddll");
-    saver.setProcessEnvironment(traced);
-    saver.setWorkingDirectory(folder);
-    saver.start("wine", {"Marivo.scr", "/s"});
+    startWine(saver, {"Marivo.scr", "/s"}, Trace::Loader);
     const QSize screen = x.geometry(x.root()).size();
     const quint32 w = titledWindow("Marivo", screen, saver, 30000);
     QVERIFY2(w, "no full-screen window");
@@ -386,11 +387,7 @@ void TestPackage::mediaBackEnd()
     writeIni("[General]\r\nSeaWave=2\r\nRainDrop=100\r\nTornadoDrop=100\r\nSound=true\r\n");
     const int mark = sink.mark();
     QProcess saver;
-    QProcessEnvironment traced = env;
-    traced.insert("WINEDEBUG", "-all,+loaddll");
-    saver.setProcessEnvironment(traced);
-    saver.setWorkingDirectory(folder);
-    saver.start("wine", {"Marivo.scr", "/s"});
+    startWine(saver, {"Marivo.scr", "/s"}, Trace::Loader);
     const quint32 w = titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000);
     // Silence records as exact zeros; the surf is loud within seconds of the start.
     const int audible = 300;
