@@ -9,7 +9,7 @@ marivo_find_windows_qt()
     windows_qt_missing=""
     local given=${MARIVO_WINDOWS_QT:-}
     if [ -z "$given" ]; then
-        given=$(ls -1 ../shared/windows/qt5*-mingw64*.tar.xz 2>/dev/null | tail -n 1)
+        given=$(ls -1 ../shared/windows/qt5*-mingw64*.tar.xz 2>/dev/null | tail -n 1 || true)
         if [ -z "$given" ]; then
             windows_qt_missing="no Qt for MinGW in ../shared/windows/ and MARIVO_WINDOWS_QT is not set"
             return 0
@@ -44,7 +44,7 @@ marivo_find_windows_qt()
         touch "$cache/.unpacked"
     fi
     local found
-    found=$(dirname "$(ls -1 "$cache"/*/lib/cmake/Qt5/Qt5Config.cmake 2>/dev/null | head -n 1)")
+    found=$(dirname "$(ls -1 "$cache"/*/lib/cmake/Qt5/Qt5Config.cmake 2>/dev/null | head -n 1 || true)")
     if [ "$found" = "." ]; then
         windows_qt_missing="$given holds no Qt 5 (no */lib/cmake/Qt5/Qt5Config.cmake)"
         return 0
