@@ -2,7 +2,10 @@
 // textured sea, cut to a square with the horizon across its middle and the balloon in its upper
 // right corner, then scaled down to the icon's size.
 //
-//   render_icon OUT.png [SOURCE.png]      (OUT is 32 x 32; SOURCE keeps the full render)
+//   render_icon OUT.png [SOURCE.png] [--size N:FILE.png ...]
+//
+// OUT is 32 x 32; SOURCE keeps the full render; each --size writes the same cut at N x N too
+// (the desktop's icon sizes), so every size shows the same frame.
 //
 // The camera stands at (50, 0, 4) and looks along -x with +y to the right of the screen, and
 // the view spans 90 degrees both ways on a square widget: a point (x, y, z) shows at
@@ -53,9 +56,27 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Marivo");
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QList<QPair<int, QString>> extraSizes;
+    for (int i = 1; i < args.size();) {
+        if (args.at(i) != QLatin1String("--size")) {
+            ++i;
+            continue;
+        }
+        const QString spec = args.value(i + 1);
+        const int colon = spec.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int size = spec.left(colon).toInt(&ok);
+        if (colon < 0 || !ok || size < 1 || size > renderSize || colon + 1 == spec.size()) {
+            std::fprintf(stderr, "render_icon: --size needs N:FILE.png, not \"%s\"\n",
+                         qPrintable(spec));
+            return 2;
+        }
+        extraSizes.append({size, spec.mid(colon + 1)});
+        args.erase(args.begin() + i, args.begin() + i + 2);
+    }
     if (args.size() < 2 || args.size() > 3) {
-        std::fprintf(stderr, "usage: render_icon OUT.png [SOURCE.png]\n");
+        std::fprintf(stderr, "usage: render_icon OUT.png [SOURCE.png] [--size N:FILE.png ...]\n");
         return 2;
     }
 
@@ -97,13 +118,21 @@ int main(int argc, char** argv)
     const int side = static_cast<int>(std::lround(2.0 * cropHalf * half));
     const int left = static_cast<int>(std::lround(half * (1.0 + cropCentreX - cropHalf)));
     const int top = static_cast<int>(std::lround(half * (1.0 - cropCentreY - cropHalf)));
-    const QImage icon =
-        shot.copy(left, top, side, side)
-            .scaled(iconSize, iconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const QImage cut = shot.copy(left, top, side, side);
+    const auto scaledTo = [&cut](int size) {
+        return cut.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage icon = scaledTo(iconSize);
     if (!icon.save(args[1])) {
         std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(args[1]));
         return 1;
+    }
+    for (const auto& extra : extraSizes) {
+        if (!scaledTo(extra.first).save(extra.second)) {
+            std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(extra.second));
+            return 1;
+        }
     }
     std::printf("%s: %dx%d cut from %dx%d at (%d, %d) size %d, balloon at %.2f rad\n",
                 qPrintable(args[1]), icon.width(), icon.height(), shot.width(), shot.height(), left,
