@@ -6,7 +6,8 @@ MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev l
 
 MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio pulseaudio-utils
   libxrandr-dev util-linux desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils"
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils
+  dpkg-dev lintian file x11-apps man-db"
 
 # Installs the named Debian packages that are missing, as root or through sudo.
 marivo_install()
