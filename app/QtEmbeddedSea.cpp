@@ -30,7 +30,11 @@ bool QtEmbeddedSea::hostExists() const
     return Platform::windowExists(m_host);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+bool QtEmbeddedSea::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+#else
 bool QtEmbeddedSea::nativeEvent(const QByteArray& eventType, void* message, long* result)
+#endif
 {
     if (Platform::closesOnNativeMessage(eventType.constData(), message)) {
         close();

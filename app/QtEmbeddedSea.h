@@ -25,7 +25,11 @@ protected:
     void fitToHost();
     bool hostExists() const;
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#else
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+#endif
 
 private:
     long long m_host = 0;

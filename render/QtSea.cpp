@@ -12,8 +12,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaContent>
 #include <QMediaPlayer>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaDevices>
+#include <QTimer>
+#else
+#include <QMediaContent>
+#endif
 #include <QOpenGLContext>
 #include <QSettings>
 #include <QStandardPaths>
@@ -76,7 +83,12 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
     seaGL = new CSeaGL(cosTable);
     tornadoGL = new CTornadoGL(cosTable, sinTable);
     player = new QMediaPlayer(this);
-    player->setMedia(QMediaContent(QUrl(QStringLiteral("qrc:/media/Marivo.mp3"))));
+    const QUrl sound(QStringLiteral("qrc:/media/Marivo.mp3"));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    player->setSource(sound);
+#else
+    player->setMedia(QMediaContent(sound));
+#endif
 
     loadSettings();
 }
@@ -299,10 +311,30 @@ bool QtSea::isSeaFlow() const
 void QtSea::setSound(const bool& on)
 {
     soundOn = on;
-    if (on)
+    if (on) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // Qt 6's player is silent until it has an output, and finding the output opens the
+        // sound system at once (Qt 5's player does that on its own, once running). So the
+        // output is made when the event loop runs, for a scene whose sound is still on then.
+        // Without an output device the scene stays silent: Qt 6.4's GStreamer player can hang
+        // in play() when its sink has no sound server.
+        QTimer::singleShot(0, this, [this] {
+            if (!soundOn)
+                return;
+            if (!player->audioOutput()) {
+                const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+                if (device.isNull())
+                    return;
+                player->setAudioOutput(new QAudioOutput(device, player));
+            }
+            player->play();
+        });
+#else
         player->play();
-    else
+#endif
+    } else {
         player->stop();
+    }
 }
 
 bool QtSea::isSound() const

@@ -28,8 +28,9 @@ std::unique_ptr<Marivo1F> window(const QRect& geometry)
 
 void moveOver(QWidget* w, int i)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(10 + i, 10), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    const QPointF at(10 + i, 10);
+    QMouseEvent e(QEvent::MouseMove, at, QPointF(w->mapToGlobal(at.toPoint())), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 

@@ -67,7 +67,11 @@ protected:
         ++frames;
     }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+#else
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override
+#endif
     {
         const int type = static_cast<xcb_generic_event_t*>(message)->response_type & ~0x80;
         seen.append(type);

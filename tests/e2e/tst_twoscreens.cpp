@@ -10,7 +10,7 @@
 
 // Two screens side by side: one wide X screen split into two monitors that this process
 // declares (the server keeps a client's monitors only while it stays connected), read by the
-// program through the Xinerama view.
+// program through the Xinerama view (Qt 5) or as RandR monitors (Qt 6).
 namespace {
 
 const QRect leftScreen(0, 0, 1920, 1080);
@@ -99,7 +99,11 @@ void TestTwoScreens::oneWindowPerScreen()
 
     QProcess saver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 makes screens from RandR outputs and sees monitors only through Xinerama; Qt 6 reads
+    // the RandR monitors themselves and no longer has the Xinerama view.
     env.insert("QT_XCB_NO_XRANDR", "1");
+#endif
     saver.setProcessEnvironment(env);
     saver.start(exe, {"/s"});
     QVector<QRect> covered;

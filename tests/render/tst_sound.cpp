@@ -11,6 +11,16 @@ namespace {
 PulseSink* sink = nullptr;
 // Samples of the null output above this are sound; silence records as exact zeros.
 constexpr int Audible = 300;
+
+// The player's state, named playbackState() since Qt 6.
+auto playerState(const QMediaPlayer* player)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return player->playbackState();
+#else
+    return player->state();
+#endif
+}
 } // namespace
 
 class TestSound : public QObject
@@ -63,7 +73,7 @@ void TestSound::soundOffIsSilent()
     const int start = sink->mark();
     // Silence can only be shown over a span: long enough for playback to have begun.
     QTest::qWait(2000);
-    QCOMPARE(s->mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
     QCOMPARE(sink->loudestSince(start), 0);
 }
 
@@ -83,7 +93,7 @@ void TestSound::offThenOnRestarts()
     const auto s = scene(true);
     QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 2500, 15000);
     s->setSound(false);
-    QCOMPARE(s->mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
     s->setSound(true);
     QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 0, 10000);
     QVERIFY2(s->mediaPlayer()->position() < 2000,

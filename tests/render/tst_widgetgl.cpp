@@ -1,5 +1,6 @@
 #include "render/QtWidgetGL.h"
 
+#include <QScreen>
 #include <QtTest>
 
 #include <GL/gl.h>
@@ -206,13 +207,17 @@ void TestWidgetGL::sizeHintIsTwoInches()
 
 int main(int argc, char** argv)
 {
-    // The child run of sizeHintIsTwoInches: print the view's logical resolution and size hint.
+    // The child run of sizeHintIsTwoInches: print the view's resolution and size hint in the
+    // screen's device pixels. Qt 6 always scales: it keeps the logical resolution at 96 dpi and
+    // gives the rest as the screen's device pixel ratio, which Qt 5 leaves at 1.
     if (argc == 2 && qstrcmp(argv[1], "--print-size-hint") == 0) {
         QApplication app(argc, argv);
         RecordingView view;
         const QSize hint = view.sizeHint();
-        std::printf("%d %d %d %d\n", view.logicalDpiX(), view.logicalDpiY(), hint.width(),
-                    hint.height());
+        const qreal dpr = view.screen()->devicePixelRatio();
+        std::printf("%d %d %d %d\n", qRound(view.logicalDpiX() * dpr),
+                    qRound(view.logicalDpiY() * dpr), qRound(hint.width() * dpr),
+                    qRound(hint.height() * dpr));
         return 0;
     }
     // Logical resolution fixed at 96 dpi so the size hint has a known answer.
