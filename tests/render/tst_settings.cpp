@@ -38,8 +38,9 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Files in tests/data: written by the program itself, or by hand with what the program left
-// after saving on top of them ("<name>.saved.ini").
+// Files in tests/data: written by the program itself (built against Qt 5, or against Qt 6 for
+// "qt6-*.ini"), or by hand with what the program left after saving on top of them
+// ("<name>.saved.ini"). Both builds read every file and save the same bytes.
 QString dataFile(const QString& name)
 {
     return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
@@ -197,6 +198,12 @@ void TestSettings::storedFiles_data()
         << QStringList{"0", "#010203", "0", "0", "#fe8007", "1234", "#112233", "0",
                        "0", "77",      "1", "0", "#c86432", "4321", "0",       "0"}
         << "every-key-changed.ini";
+    QTest::newRow("defaults, Qt 6") << "qt6-defaults.ini" << defaults << "qt6-defaults.ini";
+    QTest::newRow("every key changed and run flags, Qt 6")
+        << "qt6-every-key-changed.ini"
+        << QStringList{"0", "#0a141e", "0", "1", "#fa8000", "98765", "#00ff7f", "0",
+                       "0", "42",      "1", "0", "#ffffff", "1000",  "0",       "0"}
+        << "qt6-every-key-changed.ini";
     QTest::newRow("hex colours") << "hand-hex-colours.ini"
                                  << QStringList{"1",       "#00ff00", "0", "0", "#00ff00", "0",
                                                 "#ff8000", "0",       "0", "7", "0",       "0",
