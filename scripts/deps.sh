@@ -9,6 +9,10 @@ MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio 
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils
   dpkg-dev lintian file x11-apps man-db"
 
+# Added to the build packages when Qt 6 is asked for (--qt 6); the Qt 5 packages stay, as the
+# Windows build and its tests need them.
+MARIVO_QT6_PACKAGES="qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev libgl-dev"
+
 # Installs the named Debian packages that are missing, as root or through sudo.
 marivo_install()
 {
