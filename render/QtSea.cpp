@@ -35,6 +35,11 @@
 
 namespace {
 
+QUrl soundUrl()
+{
+    return QUrl(QStringLiteral("qrc:/media/Marivo.mp3"));
+}
+
 QString& settingsDirectory()
 {
     static QString directory;
@@ -83,11 +88,8 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
     seaGL = new CSeaGL(cosTable);
     tornadoGL = new CTornadoGL(cosTable, sinTable);
     player = new QMediaPlayer(this);
-    const QUrl sound(QStringLiteral("qrc:/media/Marivo.mp3"));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    player->setSource(sound);
-#else
-    player->setMedia(QMediaContent(sound));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    player->setMedia(QMediaContent(soundUrl()));
 #endif
 
     loadSettings();
@@ -317,7 +319,9 @@ void QtSea::setSound(const bool& on)
         // sound system at once (Qt 5's player does that on its own, once running). So the
         // output is made when the event loop runs, for a scene whose sound is still on then.
         // Without an output device the scene stays silent: Qt 6.4's GStreamer player can hang
-        // in play() when its sink has no sound server.
+        // in play() when its sink has no sound server. The sound itself is loaded only then too:
+        // that player can crash when it is destroyed while it still loads, so a silent scene
+        // never loads it.
         QTimer::singleShot(0, this, [this] {
             if (!soundOn)
                 return;
@@ -326,6 +330,7 @@ void QtSea::setSound(const bool& on)
                 if (device.isNull())
                     return;
                 player->setAudioOutput(new QAudioOutput(device, player));
+                player->setSource(soundUrl());
             }
             player->play();
         });
