@@ -63,16 +63,16 @@ int main(int argc, char** argv)
             ++i;
             continue;
         }
-        const QString spec = args.value(i + 1);
-        const int colon = spec.indexOf(QLatin1Char(':'));
+        const QString sizeAndFile = args.value(i + 1);
+        const int colon = sizeAndFile.indexOf(QLatin1Char(':'));
         bool ok = false;
-        const int size = spec.left(colon).toInt(&ok);
-        if (colon < 0 || !ok || size < 1 || size > renderSize || colon + 1 == spec.size()) {
+        const int size = sizeAndFile.left(colon).toInt(&ok);
+        if (colon < 0 || !ok || size < 1 || size > renderSize || colon + 1 == sizeAndFile.size()) {
             std::fprintf(stderr, "render_icon: --size needs N:FILE.png, not \"%s\"\n",
-                         qPrintable(spec));
+                         qPrintable(sizeAndFile));
             return 2;
         }
-        extraSizes.append({size, spec.mid(colon + 1)});
+        extraSizes.append({size, sizeAndFile.mid(colon + 1)});
         args.erase(args.begin() + i, args.begin() + i + 2);
     }
     if (args.size() < 2 || args.size() > 3) {
