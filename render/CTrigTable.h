@@ -28,7 +28,8 @@ public:
     // angle closer to 0 than one step) reads the last entry.
     static int index(double angle)
     {
-        const double t = std::trunc(angle * Size / Turn);
+        // Below 2^31 in size the conversion to int truncates towards zero by itself.
+        const double t = angle * Size / Turn;
         if (!(std::fabs(t) < 2147483648.0))
             return indexOfHugeAngle(angle);
         const int steps = static_cast<int>(t);

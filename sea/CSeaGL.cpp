@@ -113,13 +113,19 @@ double CSeaGL::pointHeight(const int& n) const
     return 0.15 * sum / m_waves.size();
 }
 
+// Wave by wave over one row at a time, so that each wave's distances are read in order and the
+// row's sums stay in the cache; every point still adds its waves in the set's order, so the
+// heights are exactly those of pointHeight().
 void CSeaGL::computeRows(const int& from, const int& to)
 {
     double* z = m_grid.data() + 2;
     for (int r = from; r < to; ++r) {
+        double sums[Side] = {};
+        for (const CSeaWave* wave : qAsConst(m_waves))
+            wave->addHeights(Side * r, Side, sums);
         for (int c = 0; c < Side; ++c) {
             const int n = Side * r + c;
-            z[3 * n] = pointHeight(n);
+            z[3 * n] = m_waves.isEmpty() ? 0.0 : 0.15 * sums[c] / m_waves.size();
         }
     }
 }

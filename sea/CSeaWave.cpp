@@ -30,6 +30,18 @@ double CSeaWave::height(const int& n) const
     return m_amplitude * m_cosTable->lookup(m_waveNumber * m_distances[n] + m_phase);
 }
 
+// The same sum as height() point by point, with the wave's numbers and table held for the run.
+void CSeaWave::addHeights(int first, int count, double* sums) const
+{
+    const CTrigTable& table = *m_cosTable;
+    const double* distance = m_distances.constData() + first;
+    const double amplitude = m_amplitude;
+    const double waveNumber = m_waveNumber;
+    const double phase = m_phase;
+    for (int i = 0; i < count; ++i)
+        sums[i] = sums[i] + amplitude * table.lookup(waveNumber * distance[i] + phase);
+}
+
 void CSeaWave::advance()
 {
     m_phase += 0.1;

@@ -16,6 +16,8 @@ public:
     CSeaWave& operator=(const CSeaWave&) = delete;
 
     double height(const int& n) const;
+    // Adds the heights at points [first, first + count) to sums[0 .. count).
+    void addHeights(int first, int count, double* sums) const;
     void advance();
 
     double phase() const { return m_phase; }
