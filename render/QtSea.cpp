@@ -87,10 +87,6 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
     rainGL = new CRainGL();
     seaGL = new CSeaGL(cosTable);
     tornadoGL = new CTornadoGL(cosTable, sinTable);
-    player = new QMediaPlayer(this);
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    player->setMedia(QMediaContent(soundUrl()));
-#endif
 
     loadSettings();
 }
@@ -99,7 +95,8 @@ QtSea::~QtSea()
 {
     for (const QString& flag : qAsConst(flagsHeld))
         CRunFlagLocks::release(iniPath, flag);
-    player->stop();
+    if (player)
+        player->stop();
     releaseTextures();
     // The base class destroys the context afterwards; this part of the widget is gone by then.
     if (context())
@@ -313,33 +310,45 @@ bool QtSea::isSeaFlow() const
 void QtSea::setSound(const bool& on)
 {
     soundOn = on;
-    if (on) {
+    if (!on) {
+        if (player)
+            player->stop();
+        return;
+    }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        // Qt 6's player is silent until it has an output, and finding the output opens the
-        // sound system at once (Qt 5's player does that on its own, once running). So the
-        // output is made when the event loop runs, for a scene whose sound is still on then.
-        // Without an output device the scene stays silent: Qt 6.4's GStreamer player can hang
-        // in play() when its sink has no sound server. The sound itself is loaded only then too:
-        // that player can crash when it is destroyed while it still loads, so a silent scene
-        // never loads it.
-        QTimer::singleShot(0, this, [this] {
-            if (!soundOn)
-                return;
-            if (!player->audioOutput()) {
-                const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-                if (device.isNull())
-                    return;
-                player->setAudioOutput(new QAudioOutput(device, player));
-                player->setSource(soundUrl());
-            }
+    // Qt 6's player is silent until it has an output, and finding the output opens the sound
+    // system at once (Qt 5's player does that on its own, once running). So the player, its
+    // output and the sound are made when the event loop runs, for a scene whose sound is still
+    // on then: that player can also crash when it is destroyed while it still loads, so a scene
+    // closed at once never loads it.
+    QTimer::singleShot(0, this, [this] {
+        if (soundOn && (player || makePlayer()))
             player->play();
-        });
+    });
 #else
+    if (player || makePlayer())
         player->play();
 #endif
-    } else {
-        player->stop();
-    }
+}
+
+// Made only once the sound is on: the player loads the whole media back end, which the many
+// silent scenes (previews, benchmarks) would carry for nothing.
+bool QtSea::makePlayer()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Without an output device the scene stays silent: Qt 6.4's GStreamer player can hang in
+    // play() when its sink has no sound server.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    player = new QMediaPlayer(this);
+    player->setAudioOutput(new QAudioOutput(device, player));
+    player->setSource(soundUrl());
+#else
+    player = new QMediaPlayer(this);
+    player->setMedia(QMediaContent(soundUrl()));
+#endif
+    return true;
 }
 
 bool QtSea::isSound() const

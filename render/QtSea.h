@@ -65,6 +65,7 @@ public:
     bool readRunFlag(const QString& flag);
 
     QString settingsPath() const { return iniPath; }
+    // Null until the scene first starts its sound.
     QMediaPlayer* mediaPlayer() const { return player; }
     CBalloonGL* balloon() const { return balloonGL; }
     CRainGL* rain() const { return rainGL; }
@@ -81,6 +82,7 @@ protected:
 
 private:
     void releaseTextures();
+    bool makePlayer();
 
     QString iniPath;
     // The run flags this scene has set true; they stop counting when it goes.

@@ -21,6 +21,22 @@ auto playerState(const QMediaPlayer* player)
     return player->state();
 #endif
 }
+
+// Where the sound is, in ms; -1 while the scene has no player.
+qint64 position(const QtSea& scene)
+{
+    return scene.mediaPlayer() ? scene.mediaPlayer()->position() : -1;
+}
+
+// As in the settings dialog's preview: the scene is on screen, silent, when its sound is turned
+// on.
+bool turnOnLater(QtSea& scene)
+{
+    scene.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&scene);
+    scene.setSound(true);
+    return exposed;
+}
 } // namespace
 
 class TestSound : public QObject
@@ -29,14 +45,17 @@ class TestSound : public QObject
 
 private slots:
     void initTestCase();
-    void soundOnIsHeard();
+    void soundIsHeardFromTheStart_data();
+    void soundIsHeardFromTheStart();
     void soundOffIsSilent();
     void onWhilePlayingKeepsPlaying();
     void offThenOnRestarts();
+    void destroyingStopsTheSound_data();
     void destroyingStopsTheSound();
 
 private:
     std::unique_ptr<QtSea> scene(bool sound);
+    void onAtStartOrLater();
     std::unique_ptr<SettingsFolder> folder;
 };
 
@@ -57,12 +76,30 @@ std::unique_ptr<QtSea> TestSound::scene(bool sound)
     return folder->scene();
 }
 
-void TestSound::soundOnIsHeard()
+void TestSound::onAtStartOrLater()
 {
+    QTest::addColumn<bool>("onAtStart");
+    QTest::newRow("on at start") << true;
+    QTest::newRow("turned on later") << false;
+}
+
+void TestSound::soundIsHeardFromTheStart_data()
+{
+    onAtStartOrLater();
+}
+
+void TestSound::soundIsHeardFromTheStart()
+{
+    QFETCH(bool, onAtStart);
     const int start = sink->mark();
-    const auto s = scene(true);
+    const auto s = scene(onAtStart);
+    if (!onAtStart) {
+        QVERIFY(!s->mediaPlayer());
+        QVERIFY(turnOnLater(*s));
+    }
     QVERIFY(s->isSound());
-    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 500, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 0, 15000);
+    QVERIFY2(position(*s) < 2000, qPrintable(QString::number(position(*s))));
     QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(start) > Audible, 10000);
 }
 
@@ -73,38 +110,44 @@ void TestSound::soundOffIsSilent()
     const int start = sink->mark();
     // Silence can only be shown over a span: long enough for playback to have begun.
     QTest::qWait(2000);
-    QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
+    QVERIFY(!s->mediaPlayer());
     QCOMPARE(sink->loudestSince(start), 0);
 }
 
 void TestSound::onWhilePlayingKeepsPlaying()
 {
     const auto s = scene(true);
-    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 1500, 15000);
-    const qint64 before = s->mediaPlayer()->position();
+    QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 1500, 15000);
+    const qint64 before = position(*s);
     s->setSound(true);
-    QTRY_VERIFY(s->mediaPlayer()->position() != before);
-    QVERIFY2(s->mediaPlayer()->position() > before,
-             qPrintable(QString::number(s->mediaPlayer()->position())));
+    QTRY_VERIFY(position(*s) != before);
+    QVERIFY2(position(*s) > before, qPrintable(QString::number(position(*s))));
 }
 
 void TestSound::offThenOnRestarts()
 {
     const auto s = scene(true);
-    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 2500, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 2500, 15000);
     s->setSound(false);
     QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
     s->setSound(true);
-    QTRY_VERIFY_WITH_TIMEOUT(s->mediaPlayer()->position() > 0, 10000);
-    QVERIFY2(s->mediaPlayer()->position() < 2000,
-             qPrintable(QString::number(s->mediaPlayer()->position())));
+    QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 0, 10000);
+    QVERIFY2(position(*s) < 2000, qPrintable(QString::number(position(*s))));
     const int start = sink->mark();
     QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(start) > Audible, 10000);
 }
 
+void TestSound::destroyingStopsTheSound_data()
+{
+    onAtStartOrLater();
+}
+
 void TestSound::destroyingStopsTheSound()
 {
-    auto s = scene(true);
+    QFETCH(bool, onAtStart);
+    auto s = scene(onAtStart);
+    if (!onAtStart)
+        QVERIFY(turnOnLater(*s));
     const int playing = sink->mark();
     QTRY_VERIFY_WITH_TIMEOUT(sink->loudestSince(playing) > Audible, 15000);
     s.reset();
