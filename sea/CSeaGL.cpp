@@ -5,6 +5,7 @@
 #include "render/RefillSet.h"
 #include "sea/CSeaWave.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLTexture>
 #include <QThread>
@@ -211,7 +212,10 @@ void CSeaGL::draw()
         glDisable(GL_FOG);
     }
 
+    QElapsedTimer clock;
+    clock.start();
     compute();
+    m_computeNs = clock.nsecsElapsed();
     sendMesh();
 
     for (CSeaWave* wave : m_waves)

@@ -73,6 +73,8 @@ public:
     static int bandCount(int processors);
 
     const QVector<double>& grid() const { return m_grid; }
+    // How long the last draw() spent computing the heights, for the frame benchmark.
+    qint64 lastComputeNs() const { return m_computeNs; }
     const QVector<CSeaWave*>& waves() const { return m_waves; }
 
 private:
@@ -86,6 +88,7 @@ private:
     QOpenGLTexture* m_texture = nullptr;
     QVector<CSeaWave*> m_waves;
     QVector<double> m_grid;
+    qint64 m_computeNs = 0;
 };
 
 #endif

@@ -1,14 +1,23 @@
-// Whole-frame benchmark of the scene widget in a real window.
+// Whole-frame benchmark of the scene widget in a real window, side by side with a baseline.
 //
-//   bench_frame [frames]          runs every case below in a child process of its own and
-//                                 prints one table; run it under Xvfb with a screen of at least
-//                                 1920 x 1080, e.g. xvfb-run -s "-screen 0 1920x1080x24".
+//   bench_frame [--frames N] [--rounds R] [--baseline PROGRAM] [--swap-shim LIBRARY]
+//               [--executable MARIVO]
+//
+// Runs under an X server with a screen of at least 1920 x 1080 (tools/bench-baseline starts one
+// and builds everything). Every case (default and maximum load, at 1920 x 1080 and 640 x 480) runs
+// in a child process of its own. With --baseline, each round runs the baseline program and
+// Marivo's scene for every case, one after the other, in alternating order from round to round;
+// the table gives, per case, the median over the rounds of the per-round ratios (or
+// differences) with their spread. With --swap-shim (tools/first_swap.cpp) both programs' first
+// frames on screen are timed from the moment each process was started. With --executable, the
+// real program's full-screen mode is timed the same way, to its first frame.
 //
 // Frames are driven back to back (the 40 ms timer is stopped; each frameSwapped asks for the
-// next frame), timed between frameSwapped signals so that Qt's composition is included. The
-// split: the sea's height computation and the object updates measured by a pass without GL,
-// the time spent issuing GL calls (drawScene less that pass) and the time in glFinish. Memory is
-// the peak resident size of the child, next to that of an empty GL window of the same size.
+// next frame) and timed between frameSwapped signals, so that Qt's composition is included; the
+// first 10 are left out, as the baseline does. The sea's height computation is timed inside the
+// frames; the particle and wave updates are timed in a pass without GL after the frames. Like
+// the baseline, each frame ends its drawing with glFinish, so both are measured alike.
+// Memory is the peak resident size of each child.
 #include "objects/CRainDrop.h"
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
@@ -18,8 +27,10 @@
 #include "sea/CSeaWave.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,8 +39,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+constexpr int SkippedFrames = 10;
 
 struct Load
 {
@@ -39,6 +53,8 @@ struct Load
 };
 const Load loads[] = {{"default", 10, 20000}, {"maximum", 100, 100000}};
 const QSize sizes[] = {{1920, 1080}, {640, 480}};
+
+using Figures = QMap<QString, double>;
 
 long peakKb()
 {
@@ -51,6 +67,13 @@ long peakKb()
     return 0;
 }
 
+qint64 monotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 double median(QVector<double> v)
 {
     if (v.isEmpty())
@@ -59,126 +82,317 @@ double median(QVector<double> v)
     return v[v.size() / 2];
 }
 
-double percentile95(QVector<double> v)
+double ms(qint64 ns)
 {
-    if (v.isEmpty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min<int>(v.size() - 1, v.size() * 95 / 100)];
+    return ns / 1e6;
 }
 
-// The scene with its drawing timed; the frame timer is left to the benchmark.
+QString iniText(const Load& load)
+{
+    return QString("[General]\nBalloon=true\nBalloonTexture=true\nRain=true\nRainDrop=%1\n"
+                   "SeaFog=true\nSeaTextured=true\nSeaWave=%2\nTornado=true\nTornadoDrop=%1\n"
+                   "Flow=true\nSound=false\n")
+        .arg(load.drops)
+        .arg(load.waves);
+}
+
+// The scene with its start and its frames timed; the frame timer is left to the benchmark.
 class TimedSea : public QtSea
 {
 public:
-    QVector<double> drawMs, finishMs;
+    QVector<double> drawMs, seaMs, finishMs;
+    double setupMs = -1.0;
 
 protected:
+    void initializeGL() override
+    {
+        QElapsedTimer t;
+        t.start();
+        QtSea::initializeGL();
+        setupMs = t.nsecsElapsed() / 1e6;
+    }
     void drawScene() override
     {
         QElapsedTimer t;
         t.start();
         QtSea::drawScene();
         drawMs << t.nsecsElapsed() / 1e6;
+        seaMs << ms(sea()->lastComputeNs());
+        // As the baseline does after its drawing: the frame's GL work is done here.
         t.restart();
         glFinish();
         finishMs << t.nsecsElapsed() / 1e6;
     }
 };
 
-// An empty GL window of the same size: the toolkit's and the driver's own share.
-class EmptyView : public QtWidgetGL
-{
-protected:
-    void drawScene() override {}
-};
-
-void stopTimer(QWidget* w)
-{
-    for (QTimer* t : w->findChildren<QTimer*>())
-        t->stop();
-}
-
-// Runs frames back to back and returns the gaps between frameSwapped signals.
-QVector<double> runFrames(QOpenGLWidget* view, int frames)
-{
-    QVector<double> gaps;
-    QElapsedTimer clock;
-    int swapped = 0;
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [&] {
-        if (swapped++ > 0)
-            gaps << clock.nsecsElapsed() / 1e6;
-        clock.restart();
-        if (swapped <= frames)
-            view->update();
-        else
-            qApp->quit();
-    });
-    view->show();
-    view->update();
-    qApp->exec();
-    return gaps;
-}
-
-// The program's own per-frame work without GL: sea heights, particle moves, wave steps.
-void ownWork(QtSea& scene, int frames, QVector<double>& seaMs, QVector<double>& allMs)
+// The particle and wave updates of one frame, without GL.
+void updatesWithoutGl(QtSea& scene, int frames, QVector<double>& particleMs,
+                      QVector<double>& waveMs)
 {
     for (int i = 0; i < frames; ++i) {
         QElapsedTimer t;
         t.start();
-        scene.sea()->compute();
-        seaMs << t.nsecsElapsed() / 1e6;
         for (CRainDrop* d : scene.rain()->drops())
             d->move();
         for (CTornadoDrop* d : scene.tornado()->drops())
             d->move();
+        particleMs << t.nsecsElapsed() / 1e6;
+        t.restart();
         for (CSeaWave* w : scene.sea()->waves())
             w->advance();
-        allMs << t.nsecsElapsed() / 1e6;
+        waveMs << t.nsecsElapsed() / 1e6;
     }
 }
 
-int child(const QStringList& a)
+// Prints the child's figures as name=value on one line.
+int child(const QSize& size, const Load& load, int frames)
 {
-    const QSize size(a[1].toInt(), a[2].toInt());
-    const int frames = a[4].toInt();
-    if (a[0] == "empty") {
-        EmptyView view;
-        view.setGeometry(QRect(QPoint(0, 0), size));
-        stopTimer(&view);
-        const QVector<double> gaps = runFrames(&view, frames);
-        std::printf("%.3f %.3f 0 0 0 0 0 %ld\n", median(gaps), percentile95(gaps), peakKb());
-        return 0;
-    }
-    const Load& load = loads[a[3].toInt()];
     QTemporaryDir dir;
     QFile ini(dir.filePath("Marivo.ini"));
     ini.open(QIODevice::WriteOnly);
-    ini.write(QString("[General]\nBalloon=true\nBalloonTexture=true\nRain=true\nRainDrop=%1\n"
-                      "SeaFog=true\nSeaTextured=true\nSeaWave=%2\nTornado=true\nTornadoDrop=%1\n"
-                      "Flow=true\nSound=false\n")
-                  .arg(load.drops)
-                  .arg(load.waves)
-                  .toLatin1());
+    ini.write(iniText(load).toLatin1());
     ini.close();
     QtSea::setSettingsDirectory(dir.path());
+
     QElapsedTimer sinceBuild;
     sinceBuild.start();
     TimedSea scene;
-    double firstFrameMs = -1.0;
-    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &scene, [&] {
-        if (firstFrameMs < 0.0)
-            firstFrameMs = sinceBuild.nsecsElapsed() / 1e6;
-    });
+    const double buildMs = sinceBuild.nsecsElapsed() / 1e6;
     scene.setGeometry(QRect(QPoint(0, 0), size));
-    stopTimer(&scene);
-    const QVector<double> gaps = runFrames(&scene, frames);
-    QVector<double> seaMs, ownMs;
-    ownWork(scene, std::min(frames, 200), seaMs, ownMs);
-    const double draw = median(scene.drawMs);
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %ld %.1f\n", median(gaps), percentile95(gaps),
-                median(seaMs), draw - median(ownMs), median(scene.finishMs), median(ownMs), draw,
-                peakKb(), firstFrameMs);
+    for (QTimer* t : scene.findChildren<QTimer*>())
+        t->stop();
+
+    QVector<double> gaps;
+    QElapsedTimer clock;
+    double firstMs = -1.0;
+    int swapped = 0;
+    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &scene, [&] {
+        if (firstMs < 0.0)
+            firstMs = sinceBuild.nsecsElapsed() / 1e6;
+        if (swapped++ > SkippedFrames)
+            gaps << clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        if (swapped < frames)
+            scene.update();
+        else
+            qApp->quit();
+    });
+    scene.show();
+    qApp->exec();
+
+    QVector<double> particleMs, waveMs;
+    updatesWithoutGl(scene, std::min(frames, 200), particleMs, waveMs);
+    const QVector<double> inFrame = scene.seaMs.mid(SkippedFrames);
+    std::printf("frame_med_ms=%.3f compute_med_ms=%.3f draw_med_ms=%.3f finish_med_ms=%.3f "
+                "particles_med_ms=%.3f waves_med_ms=%.4f peak_rss_mb=%.1f build_ms=%.1f "
+                "setup_ms=%.1f first_draw_ms=%.1f first_from_build_ms=%.1f\n",
+                median(gaps), median(inFrame), median(scene.drawMs.mid(SkippedFrames)),
+                median(scene.finishMs.mid(SkippedFrames)),
+                median(particleMs), median(waveMs), peakKb() / 1024.0, buildMs, scene.setupMs,
+                scene.drawMs.value(0, -1.0), firstMs);
+    return 0;
+}
+
+struct Runner
+{
+    QString self;
+    QString baseline;
+    QString shim;
+    QString executable;
+    int frames = 300;
+};
+
+Figures parse(const QByteArray& line)
+{
+    Figures f;
+    for (const QByteArray& pair : line.trimmed().split(' ')) {
+        const int eq = pair.indexOf('=');
+        bool ok = false;
+        const double value = pair.mid(eq + 1).toDouble(&ok);
+        if (eq > 0 && ok)
+            f.insert(QString::fromLatin1(pair.left(eq)), value);
+    }
+    return f;
+}
+
+// Runs one program to its end and adds the first frame's time from its start, when the shim
+// is given.
+Figures runTimed(const Runner& r, const QString& program, const QStringList& args)
+{
+    QTemporaryDir dir;
+    const QString swapFile = dir.filePath("first-swap");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!r.shim.isEmpty()) {
+        env.insert("LD_PRELOAD", r.shim);
+        env.insert("FIRST_SWAP_FILE", swapFile);
+    }
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = monotonicNs();
+    p.start(program, args);
+    p.waitForFinished(-1);
+    Figures f = parse(p.readAllStandardOutput());
+    QFile swap(swapFile);
+    if (swap.open(QIODevice::ReadOnly))
+        f.insert("first_from_start_ms", ms(swap.readAll().trimmed().toLongLong() - started));
+    return f;
+}
+
+Figures runMarivo(const Runner& r, const QSize& size, int load)
+{
+    return runTimed(r, r.self,
+                    {"--child", QString::number(size.width()), QString::number(size.height()),
+                     QString::number(load), QString::number(r.frames)});
+}
+
+Figures runBaseline(const Runner& r, const QSize& size, const Load& load)
+{
+    return runTimed(r, r.baseline,
+                    {"--size", QString("%1x%2").arg(size.width()).arg(size.height()), "--waves",
+                     QString::number(load.waves), "--rain", QString::number(load.drops),
+                     "--tornado", QString::number(load.drops), "--frames",
+                     QString::number(r.frames)});
+}
+
+// The real program full screen with the default load and sound off, from its start to its first
+// frame; it is ended as soon as that frame is there.
+double firstFrameOfProgram(const Runner& r)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("Marivo");
+    QFile::copy(r.executable, copy);
+    QFile ini(dir.filePath("Marivo.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(iniText(loads[0]).toLatin1());
+    ini.close();
+    const QString swapFile = dir.filePath("first-swap");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", r.shim);
+    env.insert("FIRST_SWAP_FILE", swapFile);
+    p.setProcessEnvironment(env);
+    const qint64 started = monotonicNs();
+    p.start(copy, {"/s"});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(swapFile) && waited.elapsed() < 30000 && p.state() != QProcess::NotRunning)
+        p.waitForFinished(5);
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    QFile swap(swapFile);
+    if (!swap.open(QIODevice::ReadOnly))
+        return -1.0;
+    return ms(swap.readAll().trimmed().toLongLong() - started);
+}
+
+QString spread(QVector<double> v, const char* format)
+{
+    std::sort(v.begin(), v.end());
+    if (v.isEmpty())
+        return "-";
+    return QString::asprintf(format, median(v)) + " [" + QString::asprintf(format, v.first()) +
+           ".." + QString::asprintf(format, v.last()) + "]";
+}
+
+void printRound(int round, const char* who, const QSize& size, const Load& load, const Figures& f)
+{
+    std::printf("round %d %-8s %4dx%-4d %-8s frame %7.2f  sea %6.2f  peak %6.1f MB  first %7.1f\n",
+                round, who, size.width(), size.height(), load.name, f.value("frame_med_ms", -1),
+                f.value("compute_med_ms", -1), f.value("peak_rss_mb", -1),
+                f.value("first_from_start_ms", -1));
+    std::fflush(stdout);
+}
+
+QString loadAverage()
+{
+    QFile f("/proc/loadavg");
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+int compare(const Runner& r, int rounds)
+{
+    std::printf("frames per run: %d (first %d left out), rounds: %d, load average: %s\n", r.frames,
+                SkippedFrames, rounds, qPrintable(loadAverage()));
+    struct Case
+    {
+        QSize size;
+        int load;
+        QVector<double> frame, peak, sea, first, programFirst;
+        QVector<Figures> marivo;
+    };
+    QVector<Case> cases;
+    for (const QSize& size : sizes)
+        for (int l = 0; l < 2; ++l)
+            cases.append({size, l, {}, {}, {}, {}, {}, {}});
+    for (int round = 1; round <= rounds; ++round) {
+        for (Case& c : cases) {
+            const Load& load = loads[c.load];
+            Figures m, b;
+            const bool baselineFirst = round % 2 == 1;
+            if (baselineFirst)
+                b = runBaseline(r, c.size, load);
+            m = runMarivo(r, c.size, c.load);
+            if (!baselineFirst)
+                b = runBaseline(r, c.size, load);
+            printRound(round, "Marivo", c.size, load, m);
+            printRound(round, "baseline", c.size, load, b);
+            if (!m.contains("frame_med_ms") || !b.contains("frame_med_ms"))
+                continue;
+            c.frame << m["frame_med_ms"] / b["frame_med_ms"];
+            c.peak << m["peak_rss_mb"] - b["peak_rss_mb"];
+            c.sea << m["compute_med_ms"] / b["compute_med_ms"];
+            if (m.contains("first_from_start_ms") && b.contains("first_from_start_ms"))
+                c.first << m["first_from_start_ms"] - b["first_from_start_ms"];
+            c.marivo << m;
+        }
+        if (!r.executable.isEmpty() && !r.shim.isEmpty()) {
+            const double program = firstFrameOfProgram(r);
+            std::printf("round %d Marivo /s 1920x1080 default first frame %7.1f ms from start\n",
+                        round, program);
+            cases[0].programFirst << program;
+        }
+    }
+
+    std::printf("\nMarivo against the baseline: median over the rounds [lowest..highest]\n");
+    std::printf("%-9s %-8s %-22s %-24s %-22s %-26s\n", "size", "load", "frame ratio",
+                "peak memory diff MB", "sea heights ratio", "first frame diff ms");
+    for (const Case& c : cases) {
+        std::printf("%4dx%-4d %-8s %-22s %-24s %-22s %-26s\n", c.size.width(), c.size.height(),
+                    loads[c.load].name, qPrintable(spread(c.frame, "%.2f")),
+                    qPrintable(spread(c.peak, "%+.1f")), qPrintable(spread(c.sea, "%.2f")),
+                    qPrintable(spread(c.first, "%+.0f")));
+    }
+    std::printf("\nMarivo's own figures, median over the rounds (ms)\n");
+    std::printf("%-9s %-8s %8s %8s %8s %10s %8s %8s %8s %8s %10s\n", "size", "load", "sea",
+                "draw", "finish", "particles", "waves", "build", "GL setup", "1st draw",
+                "1st frame");
+    for (const Case& c : cases) {
+        auto med = [&](const char* key) {
+            QVector<double> v;
+            for (const Figures& f : c.marivo)
+                v << f.value(key, -1);
+            return median(v);
+        };
+        std::printf("%4dx%-4d %-8s %8.2f %8.2f %8.2f %10.2f %8.4f %8.1f %8.1f %8.1f %10.1f\n",
+                    c.size.width(), c.size.height(), loads[c.load].name, med("compute_med_ms"),
+                    med("draw_med_ms"), med("finish_med_ms"), med("particles_med_ms"), med("waves_med_ms"),
+                    med("build_ms"), med("setup_ms"), med("first_draw_ms"),
+                    med("first_from_build_ms"));
+    }
+    if (!cases[0].programFirst.isEmpty())
+        std::printf("\nMarivo /s, 1920x1080, default load, sound off: first frame %s ms from "
+                    "the start of the process\n",
+                    qPrintable(spread(cases[0].programFirst, "%.0f")));
+    std::printf("\nframe: between frame swaps; sea: height computation inside the frames; draw: "
+                "the scene's drawing call (GL calls issued, heights and updates included); "
+                "finish: glFinish after it, as the baseline does; particles, waves: updates alone, without GL; build: making the scene; GL setup: "
+                "its initializeGL; 1st frame: from building the scene to its first frame on "
+                "screen; first frame diff: from each process's start (needs --swap-shim)\n"
+                "load average at the end: %s\n",
+                qPrintable(loadAverage()));
     return 0;
 }
 
@@ -189,44 +403,32 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Marivo");
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 6 && args[0] == "--child")
-        return child(args.mid(1));
-
-    const int frames = args.isEmpty() ? 300 : std::max(10, args[0].toInt());
-    std::printf("frames per case: %d; times in ms (median unless marked), memory in MB\n", frames);
-    std::printf("%-9s %-9s %7s %7s %7s %7s %7s %7s %8s %8s %8s\n", "size", "load", "frame", "p95",
-                "sea", "GL", "finish", "own", "peak", "added", "first");
-    for (const QSize& size : sizes) {
-        auto run = [&](const QString& kind, int load) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(),
-                    {"--child", kind, QString::number(size.width()), QString::number(size.height()),
-                     QString::number(load), QString::number(frames)});
-            p.waitForFinished(-1);
-            return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
-        };
-        const QStringList empty = run("empty", 0);
-        const double emptyMb = empty.value(7).toDouble() / 1024.0;
-        std::printf("%4dx%-4d %-9s %7s %7s %7s %7s %7s %7s %8.1f %8s\n", size.width(),
-                    size.height(), "empty GL", qPrintable(empty.value(0)),
-                    qPrintable(empty.value(1)), "-", "-", "-", "-", emptyMb, "-");
-        for (int l = 0; l < 2; ++l) {
-            const QStringList r = run("scene", l);
-            if (r.size() < 8) {
-                std::printf("%4dx%-4d %-9s failed\n", size.width(), size.height(), loads[l].name);
-                continue;
-            }
-            const double mb = r[7].toDouble() / 1024.0;
-            std::printf("%4dx%-4d %-9s %7s %7s %7s %7s %7s %7s %8.1f %8.1f %8s\n", size.width(),
-                        size.height(), loads[l].name, qPrintable(r[0]), qPrintable(r[1]),
-                        qPrintable(r[2]), qPrintable(r[3]), qPrintable(r[4]), qPrintable(r[5]), mb,
-                        mb - emptyMb, qPrintable(r.value(8)));
-        }
+    if (args.size() == 5 && args[0] == "--child") {
+        const int load = std::clamp(args[3].toInt(), 0, 1);
+        return child(QSize(args[1].toInt(), args[2].toInt()), loads[load],
+                     std::max(SkippedFrames + 2, args[4].toInt()));
     }
-    std::printf(
-        "frame: between frameSwapped; sea: height computation; GL: issuing GL calls "
-        "(drawScene less own work); finish: glFinish; own: sea + particle + wave updates "
-        "without GL; added: peak over the empty GL window; first: from building the scene to its "
-        "first frame on screen\n");
-    return 0;
+
+    Runner r;
+    r.self = QCoreApplication::applicationFilePath();
+    int rounds = 3;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        const QString& value = args[i + 1];
+        if (args[i] == "--frames")
+            r.frames = std::max(SkippedFrames + 2, value.toInt());
+        else if (args[i] == "--rounds")
+            rounds = std::max(1, value.toInt());
+        else if (args[i] == "--baseline")
+            r.baseline = QDir(value).absolutePath();
+        else if (args[i] == "--swap-shim")
+            r.shim = QDir(value).absolutePath();
+        else if (args[i] == "--executable")
+            r.executable = QDir(value).absolutePath();
+    }
+    if (args.size() % 2 != 0 || r.baseline.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_frame --baseline PROGRAM [--frames N] [--rounds R] "
+                             "[--swap-shim LIBRARY] [--executable MARIVO]\n");
+        return 2;
+    }
+    return compare(r, rounds);
 }
