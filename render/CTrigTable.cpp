@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-CTrigTable::CTrigTable(Function function) : table(Size)
+CTrigTable::CTrigTable(Function function)
 {
     for (int i = 0; i < Size; ++i) {
         const double x = static_cast<double>(i) * Turn / Size;

@@ -1,7 +1,7 @@
 #ifndef CTRIGTABLE_H
 #define CTRIGTABLE_H
 
-#include <QVector>
+#include <array>
 
 #include <cmath>
 
@@ -41,7 +41,7 @@ public:
 private:
     static int indexOfHugeAngle(double angle);
 
-    QVector<double> table;
+    std::array<double, Size> table{};
 };
 
 #endif

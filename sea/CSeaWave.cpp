@@ -34,12 +34,13 @@ double CSeaWave::height(const int& n) const
 void CSeaWave::addHeights(int first, int count, double* sums) const
 {
     const CTrigTable& table = *m_cosTable;
-    const double* distance = m_distances.constData() + first;
+    const double* __restrict distance = m_distances.constData() + first;
+    double* __restrict sum = sums;
     const double amplitude = m_amplitude;
     const double waveNumber = m_waveNumber;
     const double phase = m_phase;
     for (int i = 0; i < count; ++i)
-        sums[i] = sums[i] + amplitude * table.lookup(waveNumber * distance[i] + phase);
+        sum[i] = sum[i] + amplitude * table.lookup(waveNumber * distance[i] + phase);
 }
 
 void CSeaWave::advance()
