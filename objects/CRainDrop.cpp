@@ -2,8 +2,6 @@
 
 #include "render/GlColor.h"
 
-#include <QColor>
-
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -35,7 +33,7 @@ void CRainDrop::move()
 }
 
 // Grey at the tail, the rain's colour at the head one step ahead.
-void CRainDrop::draw(const QColor& color) const
+void CRainDrop::draw(const GlRgb& color) const
 {
     glBegin(GL_LINES);
     glColor3d(0.5, 0.5, 0.5);

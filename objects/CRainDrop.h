@@ -1,7 +1,7 @@
 #ifndef CRAINDROP_H
 #define CRAINDROP_H
 
-class QColor;
+struct GlRgb;
 
 // One streak of rain: falls from z = 50 by (dx, dy, -dz) per frame and starts again from the
 // top at a new place once it has passed below the ground.
@@ -12,7 +12,7 @@ public:
 
     void reset();
     void move();
-    void draw(const QColor& color) const;
+    void draw(const GlRgb& color) const;
 
     double x = 0.0;
     double dx = 0.0;

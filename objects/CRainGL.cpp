@@ -1,6 +1,7 @@
 #include "objects/CRainGL.h"
 
 #include "objects/CRainDrop.h"
+#include "render/GlColor.h"
 #include "render/RefillSet.h"
 
 #include <GL/gl.h>
@@ -38,8 +39,9 @@ void CRainGL::draw()
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    for (CRainDrop* drop : m_drops) {
-        drop->draw(m_color);
+    const GlRgb color(m_color);
+    for (CRainDrop* drop : qAsConst(m_drops)) {
+        drop->draw(color);
         drop->move();
     }
 }

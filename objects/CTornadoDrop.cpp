@@ -3,8 +3,6 @@
 #include "render/CTrigTable.h"
 #include "render/GlColor.h"
 
-#include <QColor>
-
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -30,10 +28,12 @@ void CTornadoDrop::place()
 {
     const double lean = 0.05 * z + twist;
     const double radius = 0.15 * z + baseRadius;
-    x = radius * m_cosTable->lookup(angle) + 20.0 * m_cosTable->lookup(orbit) +
-        4.0 * m_cosTable->lookup(lean);
-    y = radius * m_sinTable->lookup(angle) + 20.0 * m_sinTable->lookup(orbit) +
-        4.0 * m_sinTable->lookup(lean);
+    // The cosine and the sine of an angle share its step in the tables.
+    const int a = CTrigTable::index(angle);
+    const int o = CTrigTable::index(orbit);
+    const int l = CTrigTable::index(lean);
+    x = radius * m_cosTable->entry(a) + 20.0 * m_cosTable->entry(o) + 4.0 * m_cosTable->entry(l);
+    y = radius * m_sinTable->entry(a) + 20.0 * m_sinTable->entry(o) + 4.0 * m_sinTable->entry(l);
 }
 
 // A drop exactly at its top stays for one more frame.
@@ -49,7 +49,7 @@ void CTornadoDrop::move()
         place();
 }
 
-void CTornadoDrop::draw(const QColor& color) const
+void CTornadoDrop::draw(const GlRgb& color) const
 {
     sendColor(color, brightness);
     glBegin(GL_POINTS);

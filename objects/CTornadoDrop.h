@@ -2,7 +2,7 @@
 #define CTORNADODROP_H
 
 class CTrigTable;
-class QColor;
+struct GlRgb;
 
 // One point of the funnel: turns about the funnel's axis while it rises, on a circle that
 // widens with height around a foot that itself wanders on a circle of radius 20, and starts
@@ -15,7 +15,7 @@ public:
     void reset();
     void place();
     void move();
-    void draw(const QColor& color) const;
+    void draw(const GlRgb& color) const;
 
     // Radians; they grow without bound, the tables bring them back within one turn.
     double angle = 0.0;

@@ -1,6 +1,7 @@
 #include "objects/CTornadoGL.h"
 
 #include "objects/CTornadoDrop.h"
+#include "render/GlColor.h"
 #include "render/RefillSet.h"
 
 #include <GL/gl.h>
@@ -41,8 +42,9 @@ void CTornadoGL::draw()
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    for (CTornadoDrop* drop : m_drops) {
-        drop->draw(m_color);
+    const GlRgb color(m_color);
+    for (CTornadoDrop* drop : qAsConst(m_drops)) {
+        drop->draw(color);
         drop->move();
     }
 }
