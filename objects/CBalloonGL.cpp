@@ -86,6 +86,7 @@ void CBalloonGL::upload()
     m_texture = new QOpenGLTexture(m_image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
     m_context = QOpenGLContext::currentContext();
     m_pending = false;
+    m_image = QImage();
 }
 
 void CBalloonGL::releaseTexture()

@@ -31,7 +31,8 @@ public:
     void releaseTexture();
     void draw();
 
-    // The picture last painted for the texture, before it is turned upside down for upload.
+    // The picture painted for the texture, before it is turned upside down for upload; null
+    // once it has been sent to GL (a new context gets a new picture).
     QImage textureImage() const { return m_image; }
 
     // Place on the circle in radians and turn in degrees; never wrapped.

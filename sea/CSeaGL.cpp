@@ -172,7 +172,8 @@ void CSeaGL::initTexture()
     // Without the photograph the sea is drawn lit in its colour.
     if (image.isNull())
         return;
-    m_texture = new QOpenGLTexture(image, QOpenGLTexture::GenerateMipMaps);
+    // Minified with the nearest texel of the picture itself: smaller copies would never be read.
+    m_texture = new QOpenGLTexture(image, QOpenGLTexture::DontGenerateMipMaps);
     m_texture->bind();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
