@@ -1,7 +1,7 @@
 // Whole-frame benchmark of the scene widget in a real window, side by side with a baseline.
 //
 //   bench_frame [--frames N] [--rounds R] [--baseline PROGRAM] [--swap-shim LIBRARY]
-//               [--executable MARIVO]
+//               [--executable MARIVO] [--only 640x480:maximum]
 //
 // Runs under an X server with a screen of at least 1920 x 1080 (tools/bench-baseline starts one
 // and builds everything). Every case (default and maximum load, at 1920 x 1080 and 640 x 480) runs
@@ -187,9 +187,8 @@ int child(const QSize& size, const Load& load, int frames)
                 "particles_med_ms=%.3f waves_med_ms=%.4f peak_rss_mb=%.1f build_ms=%.1f "
                 "setup_ms=%.1f first_draw_ms=%.1f first_from_build_ms=%.1f\n",
                 median(gaps), median(inFrame), median(scene.drawMs.mid(SkippedFrames)),
-                median(scene.finishMs.mid(SkippedFrames)),
-                median(particleMs), median(waveMs), peakKb() / 1024.0, buildMs, scene.setupMs,
-                scene.drawMs.value(0, -1.0), firstMs);
+                median(scene.finishMs.mid(SkippedFrames)), median(particleMs), median(waveMs),
+                peakKb() / 1024.0, buildMs, scene.setupMs, scene.drawMs.value(0, -1.0), firstMs);
     return 0;
 }
 
@@ -199,6 +198,7 @@ struct Runner
     QString baseline;
     QString shim;
     QString executable;
+    QString only;
     int frames = 300;
 };
 
@@ -276,7 +276,8 @@ double firstFrameOfProgram(const Runner& r)
     p.start(copy, {"/s"});
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(swapFile) && waited.elapsed() < 30000 && p.state() != QProcess::NotRunning)
+    while (!QFile::exists(swapFile) && waited.elapsed() < 30000 &&
+           p.state() != QProcess::NotRunning)
         p.waitForFinished(5);
     p.terminate();
     if (!p.waitForFinished(10000))
@@ -298,10 +299,13 @@ QString spread(QVector<double> v, const char* format)
 
 void printRound(int round, const char* who, const QSize& size, const Load& load, const Figures& f)
 {
-    std::printf("round %d %-8s %4dx%-4d %-8s frame %7.2f  sea %6.2f  peak %6.1f MB  first %7.1f\n",
+    // The baseline calls its drawing time "issue"; both include the sea's heights.
+    const double draw = f.value("draw_med_ms", f.value("issue_med_ms", -1));
+    std::printf("round %d %-8s %4dx%-4d %-8s frame %7.2f  draw %6.2f  sea %6.2f  finish %6.2f  "
+                "peak %6.1f MB  first %7.1f\n",
                 round, who, size.width(), size.height(), load.name, f.value("frame_med_ms", -1),
-                f.value("compute_med_ms", -1), f.value("peak_rss_mb", -1),
-                f.value("first_from_start_ms", -1));
+                draw, f.value("compute_med_ms", -1), f.value("finish_med_ms", -1),
+                f.value("peak_rss_mb", -1), f.value("first_from_start_ms", -1));
     std::fflush(stdout);
 }
 
@@ -324,9 +328,14 @@ int compare(const Runner& r, int rounds)
         QVector<Figures> marivo;
     };
     QVector<Case> cases;
-    for (const QSize& size : sizes)
-        for (int l = 0; l < 2; ++l)
-            cases.append({size, l, {}, {}, {}, {}, {}, {}});
+    for (const QSize& size : sizes) {
+        for (int l = 0; l < 2; ++l) {
+            const QString name =
+                QString("%1x%2:%3").arg(size.width()).arg(size.height()).arg(loads[l].name);
+            if (r.only.isEmpty() || r.only == name)
+                cases.append({size, l, {}, {}, {}, {}, {}, {}});
+        }
+    }
     for (int round = 1; round <= rounds; ++round) {
         for (Case& c : cases) {
             const Load& load = loads[c.load];
@@ -348,7 +357,7 @@ int compare(const Runner& r, int rounds)
                 c.first << m["first_from_start_ms"] - b["first_from_start_ms"];
             c.marivo << m;
         }
-        if (!r.executable.isEmpty() && !r.shim.isEmpty()) {
+        if (!r.executable.isEmpty() && !r.shim.isEmpty() && r.only.isEmpty()) {
             const double program = firstFrameOfProgram(r);
             std::printf("round %d Marivo /s 1920x1080 default first frame %7.1f ms from start\n",
                         round, program);
@@ -366,9 +375,8 @@ int compare(const Runner& r, int rounds)
                     qPrintable(spread(c.first, "%+.0f")));
     }
     std::printf("\nMarivo's own figures, median over the rounds (ms)\n");
-    std::printf("%-9s %-8s %8s %8s %8s %10s %8s %8s %8s %8s %10s\n", "size", "load", "sea",
-                "draw", "finish", "particles", "waves", "build", "GL setup", "1st draw",
-                "1st frame");
+    std::printf("%-9s %-8s %8s %8s %8s %10s %8s %8s %8s %8s %10s\n", "size", "load", "sea", "draw",
+                "finish", "particles", "waves", "build", "GL setup", "1st draw", "1st frame");
     for (const Case& c : cases) {
         auto med = [&](const char* key) {
             QVector<double> v;
@@ -378,17 +386,18 @@ int compare(const Runner& r, int rounds)
         };
         std::printf("%4dx%-4d %-8s %8.2f %8.2f %8.2f %10.2f %8.4f %8.1f %8.1f %8.1f %10.1f\n",
                     c.size.width(), c.size.height(), loads[c.load].name, med("compute_med_ms"),
-                    med("draw_med_ms"), med("finish_med_ms"), med("particles_med_ms"), med("waves_med_ms"),
-                    med("build_ms"), med("setup_ms"), med("first_draw_ms"),
+                    med("draw_med_ms"), med("finish_med_ms"), med("particles_med_ms"),
+                    med("waves_med_ms"), med("build_ms"), med("setup_ms"), med("first_draw_ms"),
                     med("first_from_build_ms"));
     }
-    if (!cases[0].programFirst.isEmpty())
+    if (!cases.isEmpty() && !cases[0].programFirst.isEmpty())
         std::printf("\nMarivo /s, 1920x1080, default load, sound off: first frame %s ms from "
                     "the start of the process\n",
                     qPrintable(spread(cases[0].programFirst, "%.0f")));
     std::printf("\nframe: between frame swaps; sea: height computation inside the frames; draw: "
                 "the scene's drawing call (GL calls issued, heights and updates included); "
-                "finish: glFinish after it, as the baseline does; particles, waves: updates alone, without GL; build: making the scene; GL setup: "
+                "finish: glFinish after it, as the baseline does; particles, waves: updates alone, "
+                "without GL; build: making the scene; GL setup: "
                 "its initializeGL; 1st frame: from building the scene to its first frame on "
                 "screen; first frame diff: from each process's start (needs --swap-shim)\n"
                 "load average at the end: %s\n",
@@ -424,10 +433,13 @@ int main(int argc, char** argv)
             r.shim = QDir(value).absolutePath();
         else if (args[i] == "--executable")
             r.executable = QDir(value).absolutePath();
+        else if (args[i] == "--only")
+            r.only = value;
     }
     if (args.size() % 2 != 0 || r.baseline.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_frame --baseline PROGRAM [--frames N] [--rounds R] "
-                             "[--swap-shim LIBRARY] [--executable MARIVO]\n");
+        std::fprintf(stderr,
+                     "usage: bench_frame --baseline PROGRAM [--frames N] [--rounds R] "
+                     "[--swap-shim LIBRARY] [--executable MARIVO] [--only WxH:default|maximum]\n");
         return 2;
     }
     return compare(r, rounds);
