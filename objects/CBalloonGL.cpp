@@ -83,7 +83,10 @@ QImage CBalloonGL::paintImage() const
 void CBalloonGL::upload()
 {
     releaseTexture();
-    m_texture = new QOpenGLTexture(m_image.mirrored(false, true), QOpenGLTexture::GenerateMipMaps);
+    // Turned and converted to GL's byte order in place: no further copies of the picture.
+    QImage image = std::move(m_image).mirrored(false, true);
+    image.convertTo(QImage::Format_RGBA8888);
+    m_texture = new QOpenGLTexture(image, QOpenGLTexture::GenerateMipMaps);
     m_context = QOpenGLContext::currentContext();
     m_pending = false;
     m_image = QImage();

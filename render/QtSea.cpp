@@ -128,8 +128,10 @@ void QtSea::initializeGL()
             Qt::UniqueConnection);
 }
 
+// The sea's heights are computed by its workers while the other objects are drawn.
 void QtSea::drawScene()
 {
+    seaGL->startCompute();
     if (balloonOn)
         balloonGL->draw();
     if (rainOn)

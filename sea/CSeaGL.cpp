@@ -5,7 +5,6 @@
 #include "render/RefillSet.h"
 #include "sea/CSeaWave.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLTexture>
 #include <QThread>
@@ -29,6 +28,7 @@ void CSeaGL::QtSeaGLRunnable::run()
     if (!m_started.load(std::memory_order_acquire))
         return;
     m_sea->computeRows(m_from, m_to);
+    m_finishedAt = m_sea->m_computeClock.nsecsElapsed();
     m_finished.store(true, std::memory_order_release);
 }
 
@@ -48,6 +48,7 @@ CSeaGL::CSeaGL(const CTrigTable* cosTable) : m_cosTable(cosTable), m_grid(3 * Si
 
 CSeaGL::~CSeaGL()
 {
+    finishCompute();
     delete m_texture;
     qDeleteAll(m_waves);
 }
@@ -143,35 +144,56 @@ int CSeaGL::bandCount(int processors)
 
 void CSeaGL::compute()
 {
+    startCompute();
+    finishCompute();
+}
+
+// A fresh pool for every frame, one band per processor.
+void CSeaGL::startCompute()
+{
+    if (m_pool)
+        return;
     const int n = bandCount(QThread::idealThreadCount());
     // Make sure the grid is not shared before the workers write into it.
     m_grid.detach();
-    QThreadPool* pool = new QThreadPool;
-    QVector<QtSeaGLRunnable*> runnables;
-    runnables.reserve(n);
+    m_computeClock.start();
+    m_pool = new QThreadPool;
+    m_runnables.reserve(n);
     for (int i = 0; i < n; ++i) {
         auto* runnable = new QtSeaGLRunnable(this, bandStart(i, n), bandStart(i + 1, n));
-        runnables.append(runnable);
+        m_runnables.append(runnable);
         runnable->publishStart();
-        pool->start(runnable, 0);
+        m_pool->start(runnable, 0);
     }
-    pool->waitForDone(-1);
-    for (QtSeaGLRunnable* runnable : runnables) {
+}
+
+void CSeaGL::finishCompute()
+{
+    if (!m_pool)
+        return;
+    m_pool->waitForDone(-1);
+    m_computeNs = 0;
+    for (QtSeaGLRunnable* runnable : qAsConst(m_runnables)) {
         const bool finished = runnable->isFinished();
         Q_ASSERT(finished);
         Q_UNUSED(finished)
+        m_computeNs = std::max(m_computeNs, runnable->finishedAtNs());
         delete runnable;
     }
-    delete pool;
+    m_runnables.clear();
+    delete m_pool;
+    m_pool = nullptr;
 }
 
 void CSeaGL::initTexture()
 {
     releaseTexture();
-    const QImage image(QStringLiteral(":/Images/Marivo.jpg"));
+    QImage image(QStringLiteral(":/Images/Marivo.jpg"));
     // Without the photograph the sea is drawn lit in its colour.
     if (image.isNull())
         return;
+    // Converted to GL's byte order in place rather than copied by the texture.
+    image.convertTo(QImage::Format_RGBA8888);
     // Minified with the nearest texel of the picture itself: smaller copies would never be read.
     m_texture = new QOpenGLTexture(image, QOpenGLTexture::DontGenerateMipMaps);
     m_texture->bind();
@@ -213,10 +235,8 @@ void CSeaGL::draw()
         glDisable(GL_FOG);
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    compute();
-    m_computeNs = clock.nsecsElapsed();
+    startCompute();
+    finishCompute();
     sendMesh();
 
     for (CSeaWave* wave : m_waves)

@@ -2,6 +2,7 @@
 #define CSEAGL_H
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QRunnable>
 #include <QVector>
 
@@ -10,6 +11,7 @@
 class CSeaWave;
 class CTrigTable;
 class QOpenGLTexture;
+class QThreadPool;
 
 // The sea: a 100 x 100 grid one scene unit apart, x and y from -50 to 49, whose heights are
 // the scaled mean of the wave set, recomputed every frame by one worker per processor.
@@ -31,11 +33,14 @@ public:
         // for them), so the start and the end of each band are published explicitly.
         void publishStart() { m_started.store(true, std::memory_order_release); }
         bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
+        // When the band was done, on the clock the frame's computation started.
+        qint64 finishedAtNs() const { return m_finishedAt; }
 
     private:
         CSeaGL* m_sea = nullptr;
         int m_from = 0;
         int m_to = 0;
+        qint64 m_finishedAt = 0;
         std::atomic<bool> m_started{false};
         std::atomic<bool> m_finished{false};
     };
@@ -63,7 +68,13 @@ public:
     bool hasTexture() const { return m_texture != nullptr; }
     void draw();
 
+    // The frame's heights: compute() is startCompute() then finishCompute(). In between, the
+    // workers compute while the caller draws other things; the sea's waves and heights must
+    // be left alone until finishCompute() has returned. draw() finishes a started computation
+    // or makes one of its own.
     void compute();
+    void startCompute();
+    void finishCompute();
     void computeRows(const int& from, const int& to);
     double pointHeight(const int& n) const;
 
@@ -88,6 +99,9 @@ private:
     QOpenGLTexture* m_texture = nullptr;
     QVector<CSeaWave*> m_waves;
     QVector<double> m_grid;
+    QThreadPool* m_pool = nullptr;
+    QVector<QtSeaGLRunnable*> m_runnables;
+    QElapsedTimer m_computeClock;
     qint64 m_computeNs = 0;
 };
 
