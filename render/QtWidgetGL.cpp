@@ -40,8 +40,21 @@ void QtWidgetGL::resizeGL(int w, int h)
     glViewport(0, 0, w, h);
 }
 
+// The base class draws a frame into the new buffer at every resize. While the widget is still
+// hidden (the resize that comes with its first show) nobody would see that frame: the paint
+// that follows the show draws the first one on screen. So that frame is left out, and the
+// first frame reaches the screen one frame's drawing sooner.
+void QtWidgetGL::resizeEvent(QResizeEvent* event)
+{
+    resizingHidden = !isVisible();
+    QOpenGLWidget::resizeEvent(event);
+    resizingHidden = false;
+}
+
 void QtWidgetGL::paintGL()
 {
+    if (resizingHidden)
+        return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const QRect g = geometry();

@@ -30,6 +30,7 @@ signals:
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     virtual void drawScene() = 0;
 
@@ -40,6 +41,7 @@ private:
     void applyCamera();
 
     bool flow = false;
+    bool resizingHidden = false;
     double angle = 0.0;
     double cameraDistance = 50.0;
     CVector3 cameraCenter{0.0, 0.0, 4.0};

@@ -78,6 +78,7 @@ private slots:
     void modelViewHoldsCamera();
     void angleSequence();
     void drawEventOncePerFrame();
+    void firstFrameShownIsFirstDrawn();
     void sizeHintIsTwoInches_data();
     void sizeHintIsTwoInches();
 };
@@ -167,6 +168,30 @@ void TestWidgetGL::drawEventOncePerFrame()
         QTRY_VERIFY(view.scenes >= 5);
         QCOMPARE(spy.count(), view.scenes);
     }
+}
+
+// Showing resizes the widget's buffer, and the base class draws into it at once; the paint that
+// follows the show draws again. Only that second frame reaches the screen, so the first is not
+// drawn at all. A resize while shown still draws.
+void TestWidgetGL::firstFrameShownIsFirstDrawn()
+{
+    RecordingView view;
+    view.resize(160, 120);
+    QSignalSpy swapped(&view, &QOpenGLWidget::frameSwapped);
+    int drawnAtFirstSwap = -1;
+    connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] {
+        if (drawnAtFirstSwap < 0)
+            drawnAtFirstSwap = view.scenes;
+    });
+    view.show();
+    QTRY_VERIFY(swapped.count() >= 1);
+    QCOMPARE(drawnAtFirstSwap, 1);
+
+    const int before = view.scenes;
+    view.resize(200, 150);
+    QTRY_VERIFY(view.scenes > before);
+    QVERIFY2(close(view.projection, frustum(-0.5, 0.5, -0.375, 0.375, 0.5, 1000.0)),
+             qPrintable(show(view.projection)));
 }
 
 // The logical resolution is fixed when the application starts, so each one is tried in a child
