@@ -8,10 +8,7 @@
 
 CRainGL::CRainGL() = default;
 
-CRainGL::~CRainGL()
-{
-    qDeleteAll(m_drops);
-}
+CRainGL::~CRainGL() = default;
 
 void CRainGL::setColor(const QColor& color)
 {
@@ -26,7 +23,7 @@ QColor CRainGL::color() const
 // Every call starts a fresh set from the top, also for an unchanged count.
 void CRainGL::setDropCount(const int& count)
 {
-    refillSet(m_drops, count, MaxDrops, [] { return new CRainDrop; });
+    refillBlock(m_block, m_drops, count, MaxDrops, [] { return CRainDrop(); });
 }
 
 int CRainGL::dropCount() const

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QVector>
 
+#include <vector>
+
 class CRainDrop;
 
 // The rain: a set of drops drawn as short lines, each moved one step per frame.
@@ -29,6 +31,7 @@ public:
 
 private:
     QColor m_color{85, 0, 127};
+    std::vector<CRainDrop> m_block;
     QVector<CRainDrop*> m_drops;
 };
 

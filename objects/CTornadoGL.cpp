@@ -10,10 +10,7 @@ CTornadoGL::CTornadoGL(const CTrigTable* cosTable, const CTrigTable* sinTable)
     : m_cosTable(cosTable), m_sinTable(sinTable)
 {}
 
-CTornadoGL::~CTornadoGL()
-{
-    qDeleteAll(m_drops);
-}
+CTornadoGL::~CTornadoGL() = default;
 
 void CTornadoGL::setColor(const QColor& color)
 {
@@ -28,8 +25,8 @@ QColor CTornadoGL::color() const
 // Every call starts a fresh funnel, also for an unchanged count.
 void CTornadoGL::setDropCount(const int& count)
 {
-    refillSet(m_drops, count, MaxDrops,
-              [this] { return new CTornadoDrop(m_cosTable, m_sinTable); });
+    refillBlock(m_block, m_drops, count, MaxDrops,
+                [this] { return CTornadoDrop(m_cosTable, m_sinTable); });
 }
 
 int CTornadoGL::dropCount() const

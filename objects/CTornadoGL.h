@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QVector>
 
+#include <vector>
+
 class CTornadoDrop;
 class CTrigTable;
 
@@ -32,6 +34,7 @@ private:
     QColor m_color = Qt::lightGray;
     const CTrigTable* m_cosTable = nullptr;
     const CTrigTable* m_sinTable = nullptr;
+    std::vector<CTornadoDrop> m_block;
     QVector<CTornadoDrop*> m_drops;
 };
 
