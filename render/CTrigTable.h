@@ -23,6 +23,8 @@ public:
     // angle in radians; always returns one of the table's entries.
     double lookup(const double& angle) const { return table[index(angle)]; }
     double entry(int i) const { return table[i]; }
+    // values[i] = lookup(angles[i]) for i < count, the steps worked out for many angles at once.
+    void lookupMany(const double* angles, double* values, int count) const;
 
     // The step at or just below the angle, wrapped to one turn; an angle of 0 (and a negative
     // angle closer to 0 than one step) reads the last entry.

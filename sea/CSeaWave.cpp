@@ -2,6 +2,7 @@
 
 #include "render/CTrigTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,14 +34,22 @@ double CSeaWave::height(const int& n) const
 // The same sum as height() point by point, with the wave's numbers and table held for the run.
 void CSeaWave::addHeights(int first, int count, double* sums) const
 {
-    const CTrigTable& table = *m_cosTable;
+    constexpr int Chunk = 128;
     const double* __restrict distance = m_distances.constData() + first;
     double* __restrict sum = sums;
     const double amplitude = m_amplitude;
     const double waveNumber = m_waveNumber;
     const double phase = m_phase;
-    for (int i = 0; i < count; ++i)
-        sum[i] = sum[i] + amplitude * table.lookup(waveNumber * distance[i] + phase);
+    for (int start = 0; start < count; start += Chunk) {
+        const int n = std::min(Chunk, count - start);
+        double angle[Chunk];
+        double cosine[Chunk];
+        for (int i = 0; i < n; ++i)
+            angle[i] = waveNumber * distance[start + i] + phase;
+        m_cosTable->lookupMany(angle, cosine, n);
+        for (int i = 0; i < n; ++i)
+            sum[start + i] = sum[start + i] + amplitude * cosine[i];
+    }
 }
 
 void CSeaWave::advance()

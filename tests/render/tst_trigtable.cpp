@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 class TestTrigTable : public QObject
@@ -109,6 +111,28 @@ void TestTrigTable::lookupIndex()
     QVERIFY2(std::fabs(got - cosine) < 1e-15,
              qPrintable(QString::number(got, 'g', 17) + " expected " +
                         QString::number(cosine, 'g', 17)));
+
+    // Many at once reads the same entries: the angle alone, and at the start, inside and at
+    // the end of a run of ordinary angles longer than one batch.
+    constexpr int Run = 300;
+    for (int at : {-1, 0, 150, Run - 1}) {
+        QVector<double> angles(Run);
+        for (int i = 0; i < Run; ++i)
+            angles[i] = 0.37 * i - 50.0;
+        const int count = at < 0 ? 1 : Run;
+        angles[std::max(at, 0)] = angle;
+        QVector<double> values(Run);
+        cosTable.lookupMany(angles.constData(), values.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const double one = cosTable.lookup(angles[i]);
+            QVERIFY2(std::memcmp(&values[i], &one, sizeof one) == 0,
+                     qPrintable(QStringLiteral("at %1, angle %2: %3 vs %4")
+                                    .arg(at)
+                                    .arg(angles[i], 0, 'g', 17)
+                                    .arg(values[i], 0, 'g', 17)
+                                    .arg(one, 0, 'g', 17)));
+        }
+    }
 }
 
 void TestTrigTable::lookupReadsThatEntry()
