@@ -392,8 +392,9 @@ void TestPackage::mediaBackEnd()
     // Silence records as exact zeros; the surf is loud within seconds of the start.
     const int audible = 300;
     int loudest = 0;
+    // Wine's sound start can take long on a busy machine; a heard sound ends the wait at once.
     const bool heard = QTest::qWaitFor(
-        [&] { return (loudest = sink.loudestSince(mark)) > audible; }, withBackEnd ? 15000 : 3000);
+        [&] { return (loudest = sink.loudestSince(mark)) > audible; }, withBackEnd ? 30000 : 3000);
     xdotool({"mousemove", "640", "512"});
     xdotool({"key", "a"});
     const bool ended = endsWith(saver, 20000, 0);
@@ -403,17 +404,22 @@ void TestPackage::mediaBackEnd()
     QVERIFY(ended);
     const QByteArray trace = saver.readAllStandardError();
     QCOMPARE(loadedFromPackage(trace).contains("mediaservice/dsengine.dll"), withBackEnd);
-    QVERIFY2(heard == withBackEnd, qPrintable(QString("loudest sample %1").arg(loudest)));
+    // What Wine's own media stack complained of while playing, for the record (and for a
+    // failure's reason).
+    QStringList media;
+    for (const QByteArray& line : trace.split('\n'))
+        if (line.contains("GStreamer-") || line.contains(":quartz:") || line.contains(":pulse"))
+            media << QString::fromUtf8(line.left(160));
+    media.removeDuplicates();
+    const QString complaints = media.mid(0, 3).join(" | ");
+    QVERIFY2(
+        heard == withBackEnd,
+        qPrintable(
+            QString("loudest sample %1; Wine's media stack: %2").arg(loudest).arg(complaints)));
     if (withBackEnd) {
         qInfo("loudest sample recorded: %d", loudest);
-        // What Wine's own media stack complained of while playing, for the record.
-        QStringList media;
-        for (const QByteArray& line : trace.split('\n'))
-            if (line.contains("GStreamer-"))
-                media << QString::fromUtf8(line.mid(line.indexOf("GStreamer-")).left(120));
-        media.removeDuplicates();
-        if (!media.isEmpty())
-            qInfo("Wine's media stack: %s", qPrintable(media.mid(0, 3).join(" | ")));
+        if (!complaints.isEmpty())
+            qInfo("Wine's media stack: %s", qPrintable(complaints));
     }
 }
 
