@@ -97,6 +97,31 @@ QString iniText(const Load& load)
         .arg(load.waves);
 }
 
+void writeIni(const QString& folder, const Load& load)
+{
+    QFile ini(folder + "/Marivo.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write(iniText(load).toLatin1());
+}
+
+// The program started by p stamps its first buffer swap into swapFile (tools/first_swap.cpp).
+void stampFirstSwap(QProcess& p, const QString& shim, const QString& swapFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", shim);
+    env.insert("FIRST_SWAP_FILE", swapFile);
+    p.setProcessEnvironment(env);
+}
+
+// From the program's start to its first frame on screen; -1 without a stamp.
+double firstSwapMs(const QString& swapFile, qint64 startedNs)
+{
+    QFile swap(swapFile);
+    if (!swap.open(QIODevice::ReadOnly))
+        return -1.0;
+    return ms(swap.readAll().trimmed().toLongLong() - startedNs);
+}
+
 // The scene with its start and its frames timed; the frame timer is left to the benchmark.
 class TimedSea : public QtSea
 {
@@ -152,10 +177,7 @@ void updatesWithoutGl(QtSea& scene, int frames, QVector<double>& seaMs, QVector<
 int child(const QSize& size, const Load& load, int frames)
 {
     QTemporaryDir dir;
-    QFile ini(dir.filePath("Marivo.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(iniText(load).toLatin1());
-    ini.close();
+    writeIni(dir.path(), load);
     QtSea::setSettingsDirectory(dir.path());
 
     QElapsedTimer sinceBuild;
@@ -227,20 +249,16 @@ Figures runTimed(const Runner& r, const QString& program, const QStringList& arg
     QTemporaryDir dir;
     const QString swapFile = dir.filePath("first-swap");
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!r.shim.isEmpty()) {
-        env.insert("LD_PRELOAD", r.shim);
-        env.insert("FIRST_SWAP_FILE", swapFile);
-    }
-    p.setProcessEnvironment(env);
+    if (!r.shim.isEmpty())
+        stampFirstSwap(p, r.shim, swapFile);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = monotonicNs();
     p.start(program, args);
     p.waitForFinished(-1);
     Figures f = parse(p.readAllStandardOutput());
-    QFile swap(swapFile);
-    if (swap.open(QIODevice::ReadOnly))
-        f.insert("first_from_start_ms", ms(swap.readAll().trimmed().toLongLong() - started));
+    const double first = firstSwapMs(swapFile, started);
+    if (first >= 0.0)
+        f.insert("first_from_start_ms", first);
     return f;
 }
 
@@ -267,16 +285,10 @@ double firstFrameOfProgram(const Runner& r)
     QTemporaryDir dir;
     const QString copy = dir.filePath("Marivo");
     QFile::copy(r.executable, copy);
-    QFile ini(dir.filePath("Marivo.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(iniText(loads[0]).toLatin1());
-    ini.close();
+    writeIni(dir.path(), loads[0]);
     const QString swapFile = dir.filePath("first-swap");
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", r.shim);
-    env.insert("FIRST_SWAP_FILE", swapFile);
-    p.setProcessEnvironment(env);
+    stampFirstSwap(p, r.shim, swapFile);
     const qint64 started = monotonicNs();
     p.start(copy, {"/s"});
     QElapsedTimer waited;
@@ -287,10 +299,7 @@ double firstFrameOfProgram(const Runner& r)
     p.terminate();
     if (!p.waitForFinished(10000))
         p.kill();
-    QFile swap(swapFile);
-    if (!swap.open(QIODevice::ReadOnly))
-        return -1.0;
-    return ms(swap.readAll().trimmed().toLongLong() - started);
+    return firstSwapMs(swapFile, started);
 }
 
 QString spread(QVector<double> v, const char* format)
