@@ -30,6 +30,12 @@ bool QtEmbeddedSea::hostExists() const
     return Platform::windowExists(m_host);
 }
 
+bool QtEmbeddedSea::canBeSeen() const
+{
+    return QtSea::canBeSeen() &&
+           Platform::windowState(effectiveWinId()) == Platform::WindowState::Shown;
+}
+
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 bool QtEmbeddedSea::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 #else

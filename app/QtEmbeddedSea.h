@@ -24,6 +24,8 @@ protected:
     // The host's client area, from its top-left corner.
     void fitToHost();
     bool hostExists() const;
+    // Also whether the host, and every window it lives in, is shown.
+    bool canBeSeen() const override;
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;

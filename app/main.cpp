@@ -88,6 +88,18 @@ int runHack(QApplication& app, const QStringList& args)
     return app.exec();
 }
 
+// Whether the command line asks to draw into another program's window. Read before Qt takes its
+// own options out of it, so any argument counts: a stray one costs nothing but the choice.
+bool drawsIntoForeignWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--root" || arg == "--window-id" || arg.toLower() == "/p")
+            return true;
+    }
+    return false;
+}
+
 int runSettings(QApplication& app)
 {
     Marivo3F dialog(nullptr);
@@ -99,6 +111,8 @@ int runSettings(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    if (drawsIntoForeignWindow(argc, argv))
+        Platform::prepareForForeignWindow();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     QtQuitOnSignal stopRequests;

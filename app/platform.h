@@ -21,6 +21,18 @@ void setScreenSaverRunning(bool running);
 // Whether the number names an existing window of any program.
 bool windowExists(long long handle);
 
+// What can be seen of a window: gone (destroyed), hidden (it or a window it lives in is not
+// shown) or shown.
+enum class WindowState { Gone, Hidden, Shown };
+WindowState windowState(unsigned long long handle);
+
+// Called before the application object exists, by a process that will draw into a window of
+// another program, which may destroy it (and ours inside it) at any moment, also mid-frame.
+// X11: Qt draws through EGL, whose software path takes a window that is gone as an empty one;
+// through GLX the software path would go on with a size it never got and crash. A choice the
+// user made (QT_XCB_GL_INTEGRATION) stands.
+void prepareForForeignWindow();
+
 // Places our native window child inside the foreign window host, at the host's top-left
 // corner; its size is left alone. Returns whether the system accepted the new parent.
 bool embed(unsigned long long child, long long host);

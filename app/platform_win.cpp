@@ -33,6 +33,20 @@ bool windowExists(long long handle)
     return handle != 0 && IsWindow(toWindow(handle)) != FALSE;
 }
 
+WindowState windowState(unsigned long long handle)
+{
+    const HWND window = toWindow(handle);
+    if (handle == 0 || IsWindow(window) == FALSE)
+        return WindowState::Gone;
+    // Visible only when it and every window it lives in are.
+    if (IsWindowVisible(window) == FALSE || IsIconic(GetAncestor(window, GA_ROOT)) != FALSE)
+        return WindowState::Hidden;
+    return WindowState::Shown;
+}
+
+// Nothing to choose: Qt has one way to draw on Windows.
+void prepareForForeignWindow() {}
+
 // SetParent leaves the window styles alone: our top-level popup has to become a child window
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed
 // with it in the usual order). A new parent keeps the child's old coordinates: put it in the

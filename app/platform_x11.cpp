@@ -136,6 +136,27 @@ bool windowExists(long long handle)
     return c && geometry(c, handle) != nullptr;
 }
 
+WindowState windowState(unsigned long long handle)
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c || !isWindowId(static_cast<long long>(handle)))
+        return WindowState::Gone;
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(handle)), nullptr);
+    if (!a)
+        return WindowState::Gone;
+    // Unviewable: mapped, but a window above it is not.
+    const bool shown = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return shown ? WindowState::Shown : WindowState::Hidden;
+}
+
+void prepareForForeignWindow()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+}
+
 bool embed(unsigned long long child, long long host)
 {
     if (child == 0 || child > 0xFFFFFFFFULL || !isWindowId(host))

@@ -1,6 +1,7 @@
 #include "render/QtWidgetGL.h"
 
 #include <QTimer>
+#include <QWindow>
 
 #include <GL/gl.h>
 
@@ -73,9 +74,18 @@ void QtWidgetGL::paintGL()
     emit drawEvent();
 }
 
+// A view nobody can see (its window unmapped, minimised or hidden) draws nothing, so its scene
+// stands still and goes on from where it stopped once it is seen again.
 void QtWidgetGL::slotTimer()
 {
-    update();
+    if (canBeSeen())
+        update();
+}
+
+bool QtWidgetGL::canBeSeen() const
+{
+    const QWindow* shownIn = window()->windowHandle();
+    return shownIn && shownIn->isExposed();
 }
 
 // Rows of the view matrix are side, up and axis: the eye stands at center + distance * axis

@@ -33,6 +33,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     virtual void drawScene() = 0;
+    // Whether the view can be seen now: frames are drawn only then.
+    virtual bool canBeSeen() const;
 
 private slots:
     void slotTimer();

@@ -1,5 +1,6 @@
 #include "app/Marivo2F.h"
 #include "app/QtQuitOnSignal.h"
+#include "app/platform.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/XDisplay.h"
 
@@ -247,6 +248,8 @@ void TestPreview::closesOutsideHost()
 
 int main(int argc, char** argv)
 {
+    // As the program itself does for a preview, whose host destroys it while it draws.
+    Platform::prepareForForeignWindow();
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--preview") == 0)
         return runPreview(QString(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
