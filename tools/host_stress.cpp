@@ -1,6 +1,6 @@
 // Destroys the window Marivo draws into, again and again, and counts what the program does then.
 //   host_stress --executable PATH [--cycles N] [--mode preview|window-id|root|all] [--busy N]
-//               [--settle MS] [--end-limit MS]
+//               [--settle MS] [--end-limit MS] [--preload LIBRARY]
 // Each cycle: a host process makes a plain X window and keeps it; Marivo is started into it
 // (/p ID, --window-id ID, or --root with XSCREENSAVER_WINDOW=ID); once Marivo's window is
 // mapped inside the host and has drawn for a while (--settle, 400 ms), the host goes at a random
@@ -8,7 +8,9 @@
 // the host process is killed with SIGKILL (the X server then destroys its windows). Marivo must
 // then end by itself with exit code 0 within --end-limit (2000 ms), its run flag false in the
 // settings file and no lock file left. --busy (2) processes spin beside it all the while.
-// Prints one line per mode and every failing cycle; exits 1 when any cycle failed.
+// --preload puts a library into Marivo's LD_PRELOAD (the test preloads one that makes the
+// size of a vanished window the worst garbage). Prints one line per mode and every failing
+// cycle; exits 1 when any cycle failed.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -44,6 +46,7 @@ struct Options
     int busy = 2;
     int settleMs = 400;
     int endLimitMs = 2000;
+    std::string preload;
 };
 
 double msSince(Clock::time_point start)
@@ -171,12 +174,15 @@ std::string iniValue(const fs::path& ini, const std::string& key)
     return {};
 }
 
-int lockFiles(const fs::path& dir)
+// The run-flag locks the program with that pid left beside its settings file.
+int lockFiles(const fs::path& dir, pid_t pid)
 {
+    const std::string suffix = "-" + std::to_string(pid) + ".lock";
     int n = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0)
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             ++n;
     }
     return n;
@@ -205,11 +211,14 @@ struct Mode
             return {exe, "--window-id", std::to_string(host)};
         return {exe, "--root"};
     }
-    std::vector<std::string> env(xcb_window_t host) const
+    std::vector<std::string> env(xcb_window_t host, const std::string& preload) const
     {
+        std::vector<std::string> e;
         if (name == "root")
-            return {"XSCREENSAVER_WINDOW=" + std::to_string(host)};
-        return {};
+            e.push_back("XSCREENSAVER_WINDOW=" + std::to_string(host));
+        if (!preload.empty())
+            e.push_back("LD_PRELOAD=" + preload);
+        return e;
     }
 };
 
@@ -223,7 +232,7 @@ Outcome runCycle(xcb_connection_t* c, const std::string& self, const Mode& mode,
         endHost(host);
         return out;
     }
-    const pid_t program = spawn(mode.args(exe.string(), host.window), mode.env(host.window), -1,
+    const pid_t program = spawn(mode.args(exe.string(), host.window), mode.env(host.window, o.preload), -1,
                                 logFd);
     const Clock::time_point start = Clock::now();
     while (!hasMappedChild(c, host.window) && msSince(start) < 10000)
@@ -258,7 +267,7 @@ Outcome runCycle(xcb_connection_t* c, const std::string& self, const Mode& mode,
         out.signal = WTERMSIG(status);
     endHost(host);
     out.flag = iniValue(exe.parent_path() / "Marivo.ini", mode.flag);
-    out.locks = lockFiles(exe.parent_path());
+    out.locks = lockFiles(exe.parent_path(), program);
     return out;
 }
 
@@ -341,6 +350,8 @@ bool parse(int argc, char** argv, Options& o)
             o.busy = std::clamp(std::atoi(argv[++i]), 0, 16);
         else if (a == "--settle" && hasValue)
             o.settleMs = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--preload" && hasValue)
+            o.preload = argv[++i];
         else if (a == "--end-limit" && hasValue)
             o.endLimitMs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--mode" && hasValue) {
@@ -365,7 +376,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: host_stress --executable PATH [--cycles N] "
                              "[--mode preview|window-id|root|all] [--busy N] [--settle MS] "
-                             "[--end-limit MS]\n");
+                             "[--end-limit MS] [--preload LIBRARY]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
