@@ -1,6 +1,8 @@
 #include "app/Marivo2F.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
+#include "objects/CBalloonGL.h"
+#include "sea/CSeaGL.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/XDisplay.h"
 
@@ -48,6 +50,8 @@ private slots:
     void flagAtStart();
     void closesOutsideHost_data();
     void closesOutsideHost();
+    void unseenPreviewStandsStill_data();
+    void unseenPreviewStandsStill();
 
 private:
     XDisplay x;
@@ -244,6 +248,64 @@ void TestPreview::closesOutsideHost()
         QVERIFY(x.children(host).isEmpty());
         x.destroyWindow(host);
     }
+}
+
+void TestPreview::unseenPreviewStandsStill_data()
+{
+    QTest::addColumn<bool>("hostUnmapped");
+    QTest::newRow("host unmapped") << true;
+    QTest::newRow("preview unmapped by the host") << false;
+}
+
+// A preview nobody can see draws nothing: no frame, no heights, no step of the balloon. A scene
+// beside it, shown all along, is the clock that proves time went by. Mapped again, the preview
+// goes on one step after its last frame.
+void TestPreview::unseenPreviewStandsStill()
+{
+    QFETCH(bool, hostUnmapped);
+    QTemporaryDir dir;
+    {
+        QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
+        s.setValue("Balloon", true);
+        s.setValue("SeaWave", 5);
+    }
+    QtSea::setSettingsDirectory(dir.path());
+    const xcb_window_t host = x.createWindow(QRect(0, 0, 200, 150));
+    Marivo2F preview(int(host), nullptr);
+    QtSea clock;
+    // The balloon's angles belong to the whole process: only the preview may move them.
+    clock.setBalloon(false);
+    clock.resize(64, 48);
+    QVector<double> orbits;
+    connect(&preview, &QtWidgetGL::drawEvent, this, [&] { orbits.append(CBalloonGL::orbitAngle()); });
+    int ticks = 0;
+    connect(&clock, &QtWidgetGL::drawEvent, this, [&] { ++ticks; });
+    preview.show();
+    clock.show();
+    QTRY_VERIFY_WITH_TIMEOUT(orbits.size() >= 3, 10000);
+
+    const quint32 child = x.children(host).value(0);
+    QVERIFY(child != 0);
+    x.unmapWindow(hostUnmapped ? host : child);
+    // A frame already under way may still end.
+    const int unmappedAt = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= unmappedAt + 2, 5000);
+    const int drawn = orbits.size();
+    const QVector<double> heights = preview.sea()->grid();
+    const double orbit = CBalloonGL::orbitAngle();
+    const int start = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= start + 10, 10000);
+    QCOMPARE(orbits.size(), drawn);
+    QVERIFY2(preview.sea()->grid() == heights, "the unseen sea computed heights");
+    QCOMPARE(CBalloonGL::orbitAngle(), orbit);
+
+    x.mapWindow(hostUnmapped ? host : child);
+    QTRY_VERIFY_WITH_TIMEOUT(orbits.size() >= drawn + 2, 10000);
+    const double step = orbits[1] - orbits[0];
+    QCOMPARE(orbits[drawn] - orbit, step);
+    QVERIFY(preview.sea()->grid() != heights);
+    x.destroyWindow(host);
+    QtSea::setSettingsDirectory(QString());
 }
 
 int main(int argc, char** argv)

@@ -67,6 +67,18 @@ void XDisplay::resizeWindow(xcb_window_t w, int width, int height)
     sync();
 }
 
+void XDisplay::mapWindow(xcb_window_t w)
+{
+    xcb_map_window(c, w);
+    sync();
+}
+
+void XDisplay::unmapWindow(xcb_window_t w)
+{
+    xcb_unmap_window(c, w);
+    sync();
+}
+
 void XDisplay::sync()
 {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));

@@ -38,6 +38,8 @@ public:
     xcb_window_t createInputOnlyWindow(const QRect& geometry);
     void destroyWindow(xcb_window_t w);
     void resizeWindow(xcb_window_t w, int width, int height);
+    void mapWindow(xcb_window_t w);
+    void unmapWindow(xcb_window_t w);
     // Waits until the server has carried out every request sent so far.
     void sync();
 
