@@ -7,7 +7,7 @@
 // (SeaWave=30, SeaWired=true, RainColor=#00ff00). The sound stays off. 1280x720 and 150 frames
 // by default: by then the rain has spread over its heights. Qt's offscreen platform is used
 // unless QT_QPA_PLATFORM says otherwise; it still draws through the X display's GL, so run it
-// on a desktop or under xvfb-run (tools/make-scene-picture does).
+// on a desktop or on a private X server (tools/make-scene-picture starts one).
 #include "render/QtSea.h"
 
 #include <QApplication>
