@@ -47,6 +47,11 @@ void Marivo1F::keyPressEvent(QKeyEvent*)
     close();
 }
 
+bool Marivo1F::canBeSeen() const
+{
+    return QtSea::canBeSeen() && Platform::displayIsOn();
+}
+
 void Marivo1F::closeEvent(QCloseEvent*)
 {
     QCoreApplication::quit();

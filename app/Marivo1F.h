@@ -23,6 +23,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Also whether the display is on: a saver on a dark screen draws nothing.
+    bool canBeSeen() const override;
 
 private:
     CRunFlag m_runFlag{this, QStringLiteral("1F")};

@@ -32,7 +32,7 @@ bool QtEmbeddedSea::hostExists() const
 
 bool QtEmbeddedSea::canBeSeen() const
 {
-    return QtSea::canBeSeen() &&
+    return QtSea::canBeSeen() && Platform::displayIsOn() &&
            Platform::windowState(effectiveWinId()) == Platform::WindowState::Shown;
 }
 

@@ -24,7 +24,7 @@ protected:
     // The host's client area, from its top-left corner.
     void fitToHost();
     bool hostExists() const;
-    // Also whether the host, and every window it lives in, is shown.
+    // Also whether the display is on and the host, and every window it lives in, is shown.
     bool canBeSeen() const override;
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

@@ -26,6 +26,11 @@ bool windowExists(long long handle);
 enum class WindowState { Gone, Hidden, Shown };
 WindowState windowState(unsigned long long handle);
 
+// Whether the display is on, as far as the system tells (Windows: the console display-state
+// notification, received by a hidden window of the GUI thread, made at the first call; a
+// dimmed display counts as on). Always true where the system tells nothing.
+bool displayIsOn();
+
 // Called before the application object exists, by a process that will draw into a window of
 // another program, which may destroy it (and ours inside it) at any moment, also mid-frame.
 // X11: Qt draws through EGL, whose software path takes a window that is gone as an empty one;

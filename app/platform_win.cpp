@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 // Window handles arrive as integers: a handle given on the command line is read as a signed
 // number, our own window id as Qt's unsigned one.
@@ -16,6 +17,41 @@ HWND toWindow(long long handle)
 HWND toWindow(unsigned long long handle)
 {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+}
+
+// GUID_CONSOLE_DISPLAY_STATE: its data is 0 (off), 1 (on) or 2 (dimmed).
+const GUID displayStateSetting = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93,
+                                                                0x6f, 0xda, 0x47}};
+bool displayOn = true;
+
+LRESULT CALLBACK displayPowerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_POWERBROADCAST || wParam != PBT_POWERSETTINGCHANGE || lParam == 0)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+    DWORD state = 1;
+    if (IsEqualGUID(setting->PowerSetting, displayStateSetting) &&
+        setting->DataLength >= sizeof(state)) {
+        std::memcpy(&state, setting->Data, sizeof(state));
+        displayOn = state != 0;
+    }
+    return TRUE;
+}
+
+// A message-only window: never shown, it only receives the notification.
+HWND makeDisplayPowerWindow()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = displayPowerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MarivoDisplayPower";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  wc.hInstance, nullptr);
+    if (window)
+        RegisterPowerSettingNotification(window, &displayStateSetting,
+                                         DEVICE_NOTIFY_WINDOW_HANDLE);
+    return window;
 }
 
 } // namespace
@@ -42,6 +78,13 @@ WindowState windowState(unsigned long long handle)
     if (IsWindowVisible(window) == FALSE || IsIconic(GetAncestor(window, GA_ROOT)) != FALSE)
         return WindowState::Hidden;
     return WindowState::Shown;
+}
+
+bool displayIsOn()
+{
+    static const HWND watcher = makeDisplayPowerWindow();
+    static_cast<void>(watcher);
+    return displayOn;
 }
 
 // Nothing to choose: Qt has one way to draw on Windows.

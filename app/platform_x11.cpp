@@ -151,6 +151,12 @@ WindowState windowState(unsigned long long handle)
     return shown ? WindowState::Shown : WindowState::Hidden;
 }
 
+// The X server's power saving (DPMS) has no news for its clients.
+bool displayIsOn()
+{
+    return true;
+}
+
 void prepareForForeignWindow()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))

@@ -6,6 +6,10 @@
 //                                                   within 2 s
 //   preview_host SCR WIDTH HEIGHT wait TIMEOUT_MS   waits up to TIMEOUT_MS for the preview to
 //                                                   end by itself (a saver started beside it)
+//   preview_host SCR WIDTH HEIGHT repeat N          N times in a row: a new host and preview,
+//                                                   the host destroyed while the preview draws
+//                                                   (after 0.5 to 1.5 s); each preview must
+//                                                   end within 2 s with exit code 0
 // Prints "ready X Y W H" (the host's client area on the screen) once the preview is embedded,
 // then one line per case and the summary of tests/windows/report.h.
 #include "tests/windows/report.h"
@@ -89,13 +93,57 @@ HWND waitForPreview(HWND host, HANDLE process, DWORD ms)
     return GetWindow(host, GW_CHILD);
 }
 
+// One host destroyed under a drawing preview: empty when the preview ended well.
+std::string destroyedUnderPreview(const std::string& scr, int width, int height, DWORD holdMs)
+{
+    HWND host = makeHost(width, height);
+    HWND top = GetAncestor(host, GA_ROOT);
+    std::string line =
+        "\"" + scr + "\" /p " + text(static_cast<long long>(reinterpret_cast<intptr_t>(host)));
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        DestroyWindow(top);
+        return "CreateProcess failed (error " + text(GetLastError()) + ")";
+    }
+    std::string why;
+    if (!waitForPreview(host, pi.hProcess, 30000))
+        why = "the preview never came into its host";
+    else if (pumpUntilEnded(pi.hProcess, holdMs))
+        why = "the preview ended before its host";
+    const ULONGLONG start = GetTickCount64();
+    DestroyWindow(host);
+    DestroyWindow(top);
+    const bool ended = pumpUntilEnded(pi.hProcess, 10000);
+    const ULONGLONG took = GetTickCount64() - start;
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (!why.empty()) {
+    } else if (!ended) {
+        why = "it still runs 10 s after its host went";
+    } else if (code != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%08lx", static_cast<unsigned long>(code));
+        why = std::string("exit code ") + hex;
+    } else if (took > 2000) {
+        why = "it ended " + text(took) + " ms after its host";
+    }
+    if (code == STILL_ACTIVE)
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return why;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Report report("preview_host");
     if (argc != 6) {
-        std::printf("usage: preview_host SCR WIDTH HEIGHT destroy|wait MS\n");
+        std::printf("usage: preview_host SCR WIDTH HEIGHT destroy|wait MS | repeat N\n");
         return 2;
     }
     const std::string scr = argv[1];
@@ -103,6 +151,15 @@ int main(int argc, char** argv)
     const int height = std::atoi(argv[3]);
     const std::string mode = argv[4];
     const DWORD ms = static_cast<DWORD>(std::atol(argv[5]));
+
+    if (mode == "repeat") {
+        for (DWORD i = 1; i <= ms; ++i) {
+            const DWORD hold = 500 + (GetTickCount() * 7919u + i * 104729u) % 1000;
+            report.check("host " + text(i) + " destroyed after " + text(hold) + " ms",
+                         destroyedUnderPreview(scr, width, height, hold));
+        }
+        return report.finish();
+    }
 
     HWND host = makeHost(width, height);
     RECT client{};

@@ -157,6 +157,8 @@ private slots:
     void mediaBackEnd();
     void previewInHost();
     void previewClosesForSaver();
+    void previewHostsDestroyed();
+    void displayOff();
     void settingsDialog_data();
     void settingsDialog();
     void dialogLayout();
@@ -547,6 +549,37 @@ void TestPackage::dialogLayout()
     const QByteArray out = p.readAllStandardOutput();
     log(out);
     QVERIFY2(out.contains("dialog_probe: "), p.readAllStandardError().right(2000).constData());
+    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Twenty hosts in a row destroyed while their preview draws: no preview crashes or stays.
+void TestPackage::previewHostsDestroyed()
+{
+    writeIni({});
+    QProcess host;
+    startWine(host, {build("tests/windows/preview_host.exe"), scr(), "160", "120", "repeat", "20"});
+    QVERIFY(host.waitForFinished(20 * 45000));
+    const QByteArray out = host.readAllStandardOutput();
+    log(out);
+    QVERIFY2(out.contains("preview_host: "), host.readAllStandardError().right(2000).constData());
+    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    QCOMPARE(host.exitCode(), 0);
+    QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("2F").toString(), QString("false"));
+}
+
+void TestPackage::displayOff()
+{
+    const QString probe = folder + "/power_probe.exe";
+    QFile::remove(probe);
+    QVERIFY(QFile::copy(build("tests/windows/power_probe.exe"), probe));
+    QProcess p;
+    startWine(p, {probe});
+    QVERIFY(p.waitForFinished(120000));
+    QFile::remove(probe);
+    const QByteArray out = p.readAllStandardOutput();
+    log(out);
+    QVERIFY2(out.contains("power_probe: "), p.readAllStandardError().right(2000).constData());
     QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
     QCOMPARE(p.exitCode(), 0);
 }
