@@ -115,9 +115,10 @@ std::string destroyedUnderPreview(const std::string& scr, int width, int height,
         why = "the preview ended before its host";
     const ULONGLONG start = GetTickCount64();
     DestroyWindow(host);
-    DestroyWindow(top);
     const bool ended = pumpUntilEnded(pi.hProcess, 10000);
     const ULONGLONG took = GetTickCount64() - start;
+    // Wine without a window manager waits 2 s when a top-level window goes: not the preview's.
+    DestroyWindow(top);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     if (!why.empty()) {
