@@ -20,8 +20,8 @@ HWND toWindow(unsigned long long handle)
 }
 
 // GUID_CONSOLE_DISPLAY_STATE: its data is 0 (off), 1 (on) or 2 (dimmed).
-const GUID displayStateSetting = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93,
-                                                                0x6f, 0xda, 0x47}};
+const GUID displayStateSetting = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 bool displayOn = true;
 
 LRESULT CALLBACK displayPowerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -49,8 +49,7 @@ HWND makeDisplayPowerWindow()
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   wc.hInstance, nullptr);
     if (window)
-        RegisterPowerSettingNotification(window, &displayStateSetting,
-                                         DEVICE_NOTIFY_WINDOW_HANDLE);
+        RegisterPowerSettingNotification(window, &displayStateSetting, DEVICE_NOTIFY_WINDOW_HANDLE);
     return window;
 }
 

@@ -79,8 +79,8 @@ int runHost()
         pause();
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int stdoutFd, int stderrFd)
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd,
+            int stderrFd)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -151,8 +151,8 @@ bool hasMappedChild(xcb_connection_t* c, xcb_window_t host)
     bool mapped = false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !mapped; ++i) {
-        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, children[i]), nullptr);
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
     }
@@ -232,8 +232,8 @@ Outcome runCycle(xcb_connection_t* c, const std::string& self, const Mode& mode,
         endHost(host);
         return out;
     }
-    const pid_t program = spawn(mode.args(exe.string(), host.window), mode.env(host.window, o.preload), -1,
-                                logFd);
+    const pid_t program =
+        spawn(mode.args(exe.string(), host.window), mode.env(host.window, o.preload), -1, logFd);
     const Clock::time_point start = Clock::now();
     while (!hasMappedChild(c, host.window) && msSince(start) < 10000)
         sleepMs(10);
@@ -332,8 +332,7 @@ bool runMode(xcb_connection_t* c, const std::string& self, const Mode& mode, con
     if (failures == 0)
         fs::remove_all(dir);
     else
-        std::printf("  kept %s (the program's standard error is in stderr.log)\n",
-                    dir.c_str());
+        std::printf("  kept %s (the program's standard error is in stderr.log)\n", dir.c_str());
     return failures == 0;
 }
 

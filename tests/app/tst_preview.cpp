@@ -277,7 +277,8 @@ void TestPreview::unseenPreviewStandsStill()
     clock.setBalloon(false);
     clock.resize(64, 48);
     QVector<double> orbits;
-    connect(&preview, &QtWidgetGL::drawEvent, this, [&] { orbits.append(CBalloonGL::orbitAngle()); });
+    connect(&preview, &QtWidgetGL::drawEvent, this,
+            [&] { orbits.append(CBalloonGL::orbitAngle()); });
     int ticks = 0;
     connect(&clock, &QtWidgetGL::drawEvent, this, [&] { ++ticks; });
     preview.show();

@@ -7,11 +7,10 @@
 #include <dlfcn.h>
 
 extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
-                               unsigned* width, unsigned* height, unsigned* border,
-                               unsigned* depth)
+                               unsigned* width, unsigned* height, unsigned* border, unsigned* depth)
 {
-    using Get = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
-                           unsigned*, unsigned*);
+    using Get = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
+                           unsigned*);
     static const Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "XGetGeometry"));
     const Status status = real(display, drawable, root, x, y, width, height, border, depth);
     if (status == 0) {

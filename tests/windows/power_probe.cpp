@@ -18,8 +18,8 @@
 namespace {
 
 // GUID_CONSOLE_DISPLAY_STATE.
-const GUID displayStateSetting = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93,
-                                                                0x6f, 0xda, 0x47}};
+const GUID displayStateSetting = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 // Sends the notification the system sends when the display goes off (0) or on (1).
 bool sendDisplayState(DWORD state)
