@@ -180,6 +180,7 @@ private:
     // With Trace::Loader, Wine reports on standard error every DLL the program loads.
     enum class Trace { None, Loader };
     void startWine(QProcess& p, const QStringList& args, Trace trace = Trace::None);
+    void runProbe(const QString& name, int ms);
     quint32 titledWindow(const QString& title, const QSize& size, QProcess& owner, int ms);
     bool endsWith(QProcess& p, int ms, int code);
 
@@ -539,18 +540,7 @@ void TestPackage::settingsDialog()
 
 void TestPackage::dialogLayout()
 {
-    const QString probe = folder + "/dialog_probe.exe";
-    QFile::remove(probe);
-    QVERIFY(QFile::copy(build("tests/windows/dialog_probe.exe"), probe));
-    QProcess p;
-    startWine(p, {probe});
-    QVERIFY(p.waitForFinished(60000));
-    QFile::remove(probe);
-    const QByteArray out = p.readAllStandardOutput();
-    log(out);
-    QVERIFY2(out.contains("dialog_probe: "), p.readAllStandardError().right(2000).constData());
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
-    QCOMPARE(p.exitCode(), 0);
+    runProbe("dialog_probe", 60000);
 }
 
 // Twenty hosts in a row destroyed while their preview draws: no preview crashes or stays.
@@ -570,16 +560,24 @@ void TestPackage::previewHostsDestroyed()
 
 void TestPackage::displayOff()
 {
-    const QString probe = folder + "/power_probe.exe";
+    runProbe("power_probe", 120000);
+}
+
+// A test program that links the package's Qt, run from the unpacked package under Wine: every
+// case it reports must pass.
+void TestPackage::runProbe(const QString& name, int ms)
+{
+    const QString probe = folder + "/" + name + ".exe";
     QFile::remove(probe);
-    QVERIFY(QFile::copy(build("tests/windows/power_probe.exe"), probe));
+    QVERIFY(QFile::copy(build(qPrintable("tests/windows/" + name + ".exe")), probe));
     QProcess p;
     startWine(p, {probe});
-    QVERIFY(p.waitForFinished(120000));
+    QVERIFY(p.waitForFinished(ms));
     QFile::remove(probe);
     const QByteArray out = p.readAllStandardOutput();
     log(out);
-    QVERIFY2(out.contains("power_probe: "), p.readAllStandardError().right(2000).constData());
+    QVERIFY2(out.contains((name + ": ").toUtf8()),
+             p.readAllStandardError().right(2000).constData());
     QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
     QCOMPARE(p.exitCode(), 0);
 }
