@@ -2,37 +2,20 @@
 #include "app/Marivo2F.h"
 #include "app/QtHackSea.h"
 #include "app/QtQuitOnSignal.h"
+#include "app/QtSaverScreens.h"
 #include "app/platform.h"
 #include "settings/Marivo3F.h"
 
 #include <QApplication>
-#include <QScreen>
-
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
-// One window per screen, each on its own screen; destroyed last-made first.
+// One window per screen, each on its own screen, also on screens that come while it runs.
 int runFullScreen(QApplication& app)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    // At least one window, as for a display that reports no screen at all.
-    const int count = std::max<int>(screens.size(), 1);
-    std::vector<std::unique_ptr<Marivo1F>> windows;
-    for (int i = 0; i < count; ++i)
-        windows.push_back(std::make_unique<Marivo1F>(nullptr));
-    for (int i = 0; i < count; ++i) {
-        if (i < screens.size())
-            windows[i]->setGeometry(screens[i]->geometry());
-        windows[i]->showFullScreen();
-    }
-    const int result = app.exec();
-    while (!windows.empty())
-        windows.pop_back();
-    return result;
+    QtSaverScreens screens;
+    return app.exec();
 }
 
 int runPreview(QApplication& app, const QStringList& args)
@@ -88,16 +71,28 @@ int runHack(QApplication& app, const QStringList& args)
     return app.exec();
 }
 
-// Whether the command line asks to draw into another program's window. Read before Qt takes its
-// own options out of it, so any argument counts: a stray one costs nothing but the choice.
-bool drawsIntoForeignWindow(int argc, char** argv)
+// The first run-mode switch on the command line, read before Qt takes its own options out of
+// it (so "-display :1 /p 5" counts too): Qt's platform is chosen by it. Empty when none is.
+QByteArray earlyMode(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--root" || arg == "--window-id" || arg.toLower() == "/p")
-            return true;
+        if (arg == "--root" || arg == "--window-id")
+            return arg;
+        if (arg.toLower() == "/p" || arg.toLower() == "/s")
+            return arg.toLower();
     }
-    return false;
+    return QByteArray();
+}
+
+// The X display named by Qt's -display option, null when there is none.
+const char* displayArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-display") == 0 || qstrcmp(argv[i], "--display") == 0)
+            return argv[i + 1];
+    }
+    return nullptr;
 }
 
 int runSettings(QApplication& app)
@@ -111,8 +106,15 @@ int runSettings(QApplication& app)
 
 int main(int argc, char** argv)
 {
-    if (drawsIntoForeignWindow(argc, argv))
-        Platform::prepareForForeignWindow();
+    // Qt's platform is fixed when the application object is made, so the mode picks it first.
+    const QByteArray early = earlyMode(argc, argv);
+    if (early == "/s") {
+        Platform::prepareForFullScreen();
+    } else if (!early.isEmpty() && !Platform::prepareForForeignWindow(displayArgument(argc, argv))) {
+        std::fprintf(stderr, "Marivo: %s needs an X11 display, and none can be reached\n",
+                     early.constData());
+        return 2;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     QtQuitOnSignal stopRequests;

@@ -33,10 +33,19 @@ bool displayIsOn();
 
 // Called before the application object exists, by a process that will draw into a window of
 // another program, which may destroy it (and ours inside it) at any moment, also mid-frame.
-// X11: Qt draws through EGL, whose software path takes a window that is gone as an empty one;
-// through GLX the software path would go on with a size it never got and crash. A choice the
-// user made (QT_XCB_GL_INTEGRATION) stands.
-void prepareForForeignWindow();
+// Such windows are X11 windows: Qt is set to its X11 platform, also inside a Wayland session
+// (the X server is then the session's Xwayland). Qt draws through EGL, whose software path
+// takes a window that is gone as an empty one; through GLX the software path would go on with
+// a size it never got and crash. A choice the user made (QT_XCB_GL_INTEGRATION) stands.
+// display is the X display the command line names (-display), null for the usual one.
+// Returns false when no X display can be reached: the mode cannot run. Windows: always true.
+bool prepareForForeignWindow(const char* display);
+
+// Called before the application object exists by the full-screen saver. In a Wayland session
+// the saver is a Wayland client of its own (X11 only where Qt's Wayland platform is missing),
+// and its windows are overlay layer surfaces where the build and the compositor offer them.
+// What the user chose (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
+void prepareForFullScreen();
 
 // Places our native window child inside the foreign window host, at the host's top-left
 // corner; its size is left alone. Returns whether the system accepted the new parent.

@@ -87,7 +87,12 @@ bool displayIsOn()
 }
 
 // Nothing to choose: Qt has one way to draw on Windows.
-void prepareForForeignWindow() {}
+bool prepareForForeignWindow(const char*)
+{
+    return true;
+}
+
+void prepareForFullScreen() {}
 
 // SetParent leaves the window styles alone: our top-level popup has to become a child window
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed

@@ -157,10 +157,32 @@ bool displayIsOn()
     return true;
 }
 
-void prepareForForeignWindow()
+bool prepareForForeignWindow(const char* display)
 {
+    xcb_connection_t* probe = xcb_connect(display, nullptr);
+    const bool reachable = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    if (!reachable)
+        return false;
+    qputenv("QT_QPA_PLATFORM", "xcb");
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+    return true;
+}
+
+void prepareForFullScreen()
+{
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+                         qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (!wayland || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+#ifdef MARIVO_LAYER_SHELL
+    // Where the compositor has no layer surfaces Qt goes on to the usual shell, and each window
+    // asks to be full screen on its output instead.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_SHELL_INTEGRATION"))
+        qputenv("QT_WAYLAND_SHELL_INTEGRATION", "layer-shell;xdg-shell");
+#endif
 }
 
 bool embed(unsigned long long child, long long host)

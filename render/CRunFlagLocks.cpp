@@ -56,6 +56,11 @@ void CRunFlagLocks::release(const QString& iniPath, const QString& flag)
     heldLocks().erase(it);
 }
 
+bool CRunFlagLocks::heldHere(const QString& iniPath, const QString& flag)
+{
+    return heldLocks().count(ownLockPath(iniPath, flag)) > 0;
+}
+
 bool CRunFlagLocks::isHeld(const QString& iniPath, const QString& flag)
 {
     const QFileInfo ini(iniPath);

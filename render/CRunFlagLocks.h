@@ -15,6 +15,8 @@ public:
     static void hold(const QString& iniPath, const QString& flag);
     // One holder of this process lets the flag go; the lock goes with the last one.
     static void release(const QString& iniPath, const QString& flag);
+    // Whether some holder of this process still holds the flag.
+    static bool heldHere(const QString& iniPath, const QString& flag);
     // Whether a live process, this one included, holds the flag. Locks of dead processes are
     // removed on the way.
     static bool isHeld(const QString& iniPath, const QString& flag);

@@ -385,19 +385,22 @@ void QtSea::writeRunFlag(const QString& flag, const bool& value)
         CRunFlagLocks::hold(iniPath, flag);
         flagsHeld << flag;
     }
+    if (!value && flagsHeld.removeAll(flag) > 0) {
+        CRunFlagLocks::release(iniPath, flag);
+        // Another window of this process still shows (a screen of the saver that went away
+        // while the others stay): the file goes on saying so.
+        if (CRunFlagLocks::heldHere(iniPath, flag))
+            return;
+    }
     if (!QFile::exists(iniPath))
         saveSettings();
-    {
-        QSettings s(iniPath, QSettings::IniFormat);
-        s.setValue(flag, value);
-    }
-    if (!value && flagsHeld.removeAll(flag) > 0)
-        CRunFlagLocks::release(iniPath, flag);
+    QSettings s(iniPath, QSettings::IniFormat);
+    s.setValue(flag, value);
 }
 
 // A flag counts while a live process holds it: one left true in the file by a process that was
-// killed means nothing. With several holders (hack mode on two screens) the first to end writes
-// false into the file, yet the flag still counts while another holds it.
+// killed means nothing. With several holders the flag counts until the last lets it go; the
+// last holder of a process writes false into the file.
 bool QtSea::readRunFlag(const QString& flag)
 {
     return CRunFlagLocks::isHeld(iniPath, flag);

@@ -103,6 +103,19 @@ int sixOverEachOfTwo()
     return 0;
 }
 
+// A screen that goes takes its window along; the saver goes on on the other screen and the
+// file goes on saying it runs.
+int oneOfTwoGoes()
+{
+    auto a = window(QRect(0, 0, 320, 240));
+    auto b = window(QRect(400, 0, 320, 240));
+    b.reset();
+    const QSettings file(iniDir + "/Marivo.ini", QSettings::IniFormat);
+    CHECK(file.value("1F").toString() == QLatin1String("true"));
+    CHECK(a->readRunFlag("1F"));
+    return 0;
+}
+
 // The counter is 8 bits: after 256 movements it starts again, and the next eleven are
 // ignored once more.
 int counterWraps()
@@ -178,6 +191,8 @@ int runRules(const QString& name)
         return elevenKeepTwelfthCloses();
     if (name == "two windows")
         return sixOverEachOfTwo();
+    if (name == "one goes")
+        return oneOfTwoGoes();
     if (name == "wraps")
         return counterWraps();
     if (name == "quit")
@@ -208,7 +223,7 @@ void TestFullScreen::inputRules_data()
 {
     QTest::addColumn<QString>("name");
     for (const char* name :
-         {"eleven", "two windows", "wraps", "quit", "shift", "button", "wheel", "moves"})
+         {"eleven", "two windows", "one goes", "wraps", "quit", "shift", "button", "wheel", "moves"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -312,7 +312,7 @@ void TestPreview::unseenPreviewStandsStill()
 int main(int argc, char** argv)
 {
     // As the program itself does for a preview, whose host destroys it while it draws.
-    Platform::prepareForForeignWindow();
+    Platform::prepareForForeignWindow(nullptr);
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--preview") == 0)
         return runPreview(QString(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
