@@ -86,13 +86,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program loads at run time without linking it: Qt's media back-end, GStreamer's
-# playbin and MP3 decoder for the surf, Liberation Serif for the balloon's Times New Roman.
+# playbin and MP3 decoder for the surf, Liberation Serif for the balloon's Times New Roman,
+# Qt's Wayland platform and (Qt 5) the layer-surface shell for the saver's windows there.
 set(_runtime gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
-if(NOT MARIVO_QT STREQUAL "6")
-    list(PREPEND _runtime libqt5multimedia5-plugins)
+if(MARIVO_QT STREQUAL "6")
+    list(PREPEND _runtime qt6-wayland)
+else()
+    list(PREPEND _runtime libqt5multimedia5-plugins qtwayland5 layer-shell-qt)
 endif()
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${_runtime}")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+# The X11 daemon, or what starts the saver when a Wayland session goes idle.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, swayidle")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3-D sea at night screensaver with a balloon, rain and surf")
 set(CPACK_PACKAGE_DESCRIPTION
 "Marivo shows an animated 3-D sea at night: a sea surface moved by random
@@ -101,7 +105,8 @@ tornado of rising points and the sound of surf. It is drawn with OpenGL.
 
 It runs as a hack of the X11 screensaver daemon (installed among the
 daemon's screensavers, with its description for the daemon's settings),
-full screen on every screen, or as a preview inside another window. Its
+full screen on every screen (also in a Wayland session, started by an idle
+daemon such as swayidle), or as a preview inside another window. Its
 settings dialog, also among the desktop's settings as Marivo, chooses the
 objects, colours, number of waves and drops, fog and sound.")
 include(CPack)

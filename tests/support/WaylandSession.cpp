@@ -1,0 +1,191 @@
+#include "tests/support/WaylandSession.h"
+
+#include "tests/support/TestUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The outputs as sway's configuration sets them; no Xwayland, so no X display in the session;
+// a bar in a colour no scene shows, so that a screenshot tells whether it is covered.
+QByteArray swayConfig(const QStringList& outputs)
+{
+    QByteArray config = "xwayland disable\n";
+    for (const QString& output : outputs)
+        config += output.toUtf8() + '\n';
+    config += "bar {\n    position top\n    colors {\n        background #ff00ff\n    }\n}\n";
+    return config;
+}
+
+} // namespace
+
+WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs,
+                               const QByteArray& ini, const QStringList& laterOutputs)
+    : kind(compositor)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("run"));
+    QDir(dir.path()).mkdir(QStringLiteral("shots"));
+    QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), programPath());
+    if (!ini.isEmpty())
+        writeFile(iniPath(), ini);
+    for (const QString& path : {programPath(), iniPath(), dir.filePath(QStringLiteral("shots"))})
+        TestUser::giveAway(path, true, QFileInfo(path).isDir() ? 0700 : 0755);
+    TestUser::giveAway(runtimeDir(), true, 0700);
+    TestUser::giveAway(dir.path(), true, 0700);
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    QStringList args;
+    QString program;
+    if (kind == Compositor::Sway) {
+        const QString config = dir.filePath(QStringLiteral("sway.conf"));
+        writeFile(config, swayConfig(outputs + laterOutputs));
+        TestUser::giveAway(config, true, 0644);
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs.size()));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        program = QStringLiteral("sway");
+        args = QStringList{QStringLiteral("-c"), config};
+    } else {
+        const QStringList size = outputs.value(0).split(QLatin1Char('x'));
+        program = QStringLiteral("weston");
+        args = QStringList{QStringLiteral("--backend=headless-backend.so"),
+                           QStringLiteral("--use-pixman"), QStringLiteral("--debug"),
+                           QStringLiteral("--no-config"), QStringLiteral("--socket=wayland-1"),
+                           QStringLiteral("--width=") + size.value(0),
+                           QStringLiteral("--height=") + size.value(1)};
+    }
+    const QStringList command = TestUser::command(program, args);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.first(), command.mid(1));
+    (void)QTest::qWaitFor([this] { return isReady() || process.state() == QProcess::NotRunning; },
+                    10000);
+    // The bar and the shell's panel are clients of their own: give them a moment to show.
+    if (isReady())
+        QTest::qWait(500);
+}
+
+WaylandSession::~WaylandSession()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool WaylandSession::isReady() const
+{
+    if (process.state() != QProcess::Running)
+        return false;
+    const QDir run(runtimeDir());
+    const bool socket = !run.entryList({QStringLiteral("wayland-1")}, QDir::System).isEmpty();
+    const bool ipc = kind != Compositor::Sway ||
+                     !run.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).isEmpty();
+    return socket && ipc;
+}
+
+QString WaylandSession::log() const
+{
+    return QString::fromLocal8Bit(const_cast<QProcess&>(process).readAll());
+}
+
+QString WaylandSession::programPath() const
+{
+    return dir.filePath(QStringLiteral("Marivo"));
+}
+
+QString WaylandSession::iniPath() const
+{
+    return dir.filePath(QStringLiteral("Marivo.ini"));
+}
+
+QString WaylandSession::flag(const QString& name) const
+{
+    return QSettings(iniPath(), QSettings::IniFormat).value(name).toString();
+}
+
+QString WaylandSession::runtimeDir() const
+{
+    return dir.filePath(QStringLiteral("run"));
+}
+
+QProcessEnvironment WaylandSession::environment() const
+{
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-1"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    // Mesa's software rasteriser, as in every other case.
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    for (const QString& name : process.processEnvironment().keys()) {
+        if (name.startsWith(QLatin1String("WLR_")))
+            env.remove(name);
+    }
+    const QStringList ipc =
+        QDir(runtimeDir()).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    if (!ipc.isEmpty())
+        env.insert(QStringLiteral("SWAYSOCK"), QDir(runtimeDir()).filePath(ipc.first()));
+    return env;
+}
+
+void WaylandSession::start(QProcess& p, const QStringList& args, const QStringList& env)
+{
+    QProcessEnvironment e = environment();
+    for (const QString& variable : env)
+        e.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    const QStringList command = TestUser::command(programPath(), args);
+    p.setProcessEnvironment(e);
+    p.start(command.first(), command.mid(1));
+}
+
+void WaylandSession::startCopy(QProcess& p, const QString& program, const QStringList& args)
+{
+    const QString copy = dir.filePath(QFileInfo(program).fileName());
+    if (!QFile::exists(copy))
+        QFile::copy(program, copy);
+    const QStringList command = TestUser::command(copy, args);
+    p.setProcessEnvironment(environment());
+    p.start(command.first(), command.mid(1));
+}
+
+bool WaylandSession::run(const QString& tool, const QStringList& args, QByteArray* out)
+{
+    QProcess p;
+    const QStringList command = TestUser::command(tool, args);
+    p.setProcessEnvironment(environment());
+    p.setWorkingDirectory(dir.filePath(QStringLiteral("shots")));
+    p.start(command.first(), command.mid(1));
+    const bool done = p.waitForFinished(20000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QImage WaylandSession::screenshot(const QString& output)
+{
+    QDir shots(dir.filePath(QStringLiteral("shots")));
+    for (const QString& old : shots.entryList(QDir::Files))
+        shots.remove(old);
+    const bool taken =
+        kind == Compositor::Sway
+            ? run(QStringLiteral("grim"),
+                  {QStringLiteral("-o"), output, shots.filePath(QStringLiteral("shot.png"))})
+            : run(QStringLiteral("weston-screenshooter"), {});
+    const QStringList files = shots.entryList({QStringLiteral("*.png")}, QDir::Files);
+    return taken && !files.isEmpty() ? QImage(shots.filePath(files.first())) : QImage();
+}

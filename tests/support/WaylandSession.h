@@ -1,0 +1,59 @@
+#ifndef WAYLANDSESSION_H
+#define WAYLANDSESSION_H
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A headless Wayland compositor of the test's own, run by the test user (sway refuses root),
+// and the programs a case runs in its session with a real session's environment: the Wayland
+// socket and XDG_SESSION_TYPE, no X display, no Qt platform chosen. The real executable is copied
+// into a folder of the session, owned by that user, with the case's settings file beside it.
+class WaylandSession
+{
+public:
+    enum class Compositor { Sway, Weston };
+
+    // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), and those
+    // of outputs a case adds later; weston its one output's size ("800x600"). Ready once the
+    // compositor's socket is there (isReady).
+    WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini,
+                   const QStringList& laterOutputs = QStringList());
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    bool isReady() const;
+    QString log() const;
+    QString programPath() const;
+    QString iniPath() const;
+    // A run flag or setting as the file holds it now ("" when absent).
+    QString flag(const QString& name) const;
+    QProcessEnvironment environment() const;
+
+    // Starts the program with args in the session, with the variables of env ("NAME=value") on
+    // top of the session's.
+    void start(QProcess& p, const QStringList& args, const QStringList& env = QStringList());
+    // Starts a program of the build in the session: copied into the session's folder first, as
+    // the test user may not reach the build folder.
+    void startCopy(QProcess& p, const QString& program, const QStringList& args = QStringList());
+    // Runs a command-line tool in the session and waits for it; its output when out is given.
+    bool run(const QString& tool, const QStringList& args, QByteArray* out = nullptr);
+    // Sway's IPC: "swaymsg args".
+    bool swaymsg(const QStringList& args) { return run(QStringLiteral("swaymsg"), args); }
+    // What one output shows, in device pixels (grim on sway, weston's screenshooter on weston,
+    // which has one output and ignores the name).
+    QImage screenshot(const QString& output);
+
+    QTemporaryDir dir;
+    QProcess process;
+
+private:
+    QString runtimeDir() const;
+
+    Compositor kind;
+};
+
+#endif

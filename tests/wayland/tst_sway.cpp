@@ -1,0 +1,476 @@
+#include "tests/support/SeaShot.h"
+#include "tests/support/WaylandSession.h"
+#include "tests/support/XDisplay.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The saver on a headless sway with three outputs, one of them scaled, as a user of a Wayland
+// session starts it: by hand, or from swayidle when the session goes idle.
+namespace {
+
+const QStringList outputs = {
+    QStringLiteral("output HEADLESS-1 resolution 800x600 position 0 0"),
+    QStringLiteral("output HEADLESS-2 resolution 1280x800 position 800 0"),
+    QStringLiteral("output HEADLESS-3 resolution 640x480 position 2080 0 scale 2")};
+const QStringList names = {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-2"),
+                           QStringLiteral("HEADLESS-3")};
+// Output size in device pixels.
+const QList<QSize> sizes = {QSize(800, 600), QSize(1280, 800), QSize(640, 480)};
+
+// The stored defaults with the given keys changed.
+QByteArray iniWith(const QStringList& changes)
+{
+    QFile f(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/defaults.ini"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& change : changes) {
+        const QString key = change.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        for (QString& line : lines) {
+            if (line.startsWith(key))
+                line = change;
+        }
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+// The sea and the balloon alone, silent.
+const QStringList sceneKeys = {"Rain=false", "Tornado=false", "Sound=false", "SeaWave=4"};
+
+// Waits until every output shows the scene, polling screenshots. What is wrong with each output
+// still not covered in the end, one line each; empty when all are.
+QStringList waitForCoverage(WaylandSession& session, const QStringList& outputNames,
+                            const QElapsedTimer& since, int ms = 15000)
+{
+    QStringList pending = outputNames;
+    QMap<QString, QString> last;
+    while (!pending.isEmpty() && since.elapsed() < ms) {
+        for (const QString& name : QStringList(pending)) {
+            last[name] = SeaShot::sceneProblem(session.screenshot(name));
+            if (last[name].isEmpty())
+                pending.removeAll(name);
+        }
+    }
+    QStringList problems;
+    for (const QString& name : pending)
+        problems << name + QStringLiteral(": ") + last.value(name);
+    return problems;
+}
+
+// What a Wayland protocol trace (WAYLAND_DEBUG=1) of the saver tells about each output, in
+// milliseconds from the trace's first line (the program connecting to the compositor): when the
+// compositor announced it, and when a surface of ours entered it, that is, showed a frame there
+// (-1: never).
+struct OutputTimes
+{
+    qint64 announced = -1;
+    qint64 shown = -1;
+};
+
+QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
+{
+    const QRegularExpression stamp(QStringLiteral("^\\[ *([0-9.]+)\\]"));
+    const QRegularExpression global(
+        QStringLiteral("wl_registry@\\d+\\.global\\((\\d+), \"wl_output\""));
+    const QRegularExpression bind(
+        QStringLiteral("bind\\((\\d+), \"wl_output\", \\d+, new id [^@]*@(\\d+)\\)"));
+    const QRegularExpression name(QStringLiteral("wl_output@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
+    const QRegularExpression enter(
+        QStringLiteral("wl_surface@\\d+\\.enter\\(wl_output@(\\d+)\\)"));
+    double start = -1;
+    QMap<QString, qint64> announcedByGlobal;
+    QMap<QString, qint64> announcedByObject;
+    QMap<QString, QString> nameByObject;
+    QMap<QString, OutputTimes> times;
+    for (const QByteArray& raw : trace.split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        const QRegularExpressionMatch at = stamp.match(line);
+        if (!at.hasMatch())
+            continue;
+        if (start < 0)
+            start = at.captured(1).toDouble();
+        const qint64 ms = qint64(at.captured(1).toDouble() - start);
+        QRegularExpressionMatch m;
+        if ((m = global.match(line)).hasMatch())
+            announcedByGlobal[m.captured(1)] = ms;
+        else if ((m = bind.match(line)).hasMatch())
+            announcedByObject[m.captured(2)] = announcedByGlobal.value(m.captured(1), -1);
+        else if ((m = name.match(line)).hasMatch())
+            nameByObject[m.captured(1)] = m.captured(2);
+        else if ((m = enter.match(line)).hasMatch() && nameByObject.contains(m.captured(1))) {
+            OutputTimes& t = times[nameByObject[m.captured(1)]];
+            t.announced = announcedByObject.value(m.captured(1), -1);
+            if (t.shown < 0)
+                t.shown = ms;
+        }
+    }
+    return times;
+}
+
+qint64 cpuTicks(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(')').value(1).split(' ');
+    // After the command: state is field 3, utime 14 and stime 15 (from 1).
+    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+}
+
+bool pressKey(WaylandSession& session, const QString& key = QStringLiteral("space"))
+{
+    // wtype's new virtual keyboard reaches the focused window only after a moment.
+    return session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("800"),
+                                                 QStringLiteral("-k"), key});
+}
+
+bool moveCursor(WaylandSession& session, int dx)
+{
+    return session.swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"),
+                            QStringLiteral("cursor"), QStringLiteral("move"),
+                            QString::number(dx), QStringLiteral("0")});
+}
+
+} // namespace
+
+class TestSway : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void coversEveryOutput();
+    void drawnAtDeviceResolution();
+    void endsOnInput_data();
+    void endsOnInput();
+    void followsOutputs();
+    void noFramesWhileHidden();
+    void startedWhenIdle();
+    void x11ModesNeedX11_data();
+    void x11ModesNeedX11();
+    void x11ModesUseX11InWaylandSession_data();
+    void x11ModesUseX11InWaylandSession();
+
+private:
+    bool startSession(const QByteArray& ini = iniWith(sceneKeys));
+    // Starts the saver and waits until it covers every output.
+    bool startSaver(const QStringList& env = QStringList(), QStringList* problems = nullptr);
+    bool endsWith(int exitCode, int ms = 10000);
+
+    std::unique_ptr<WaylandSession> session;
+    std::unique_ptr<QProcess> saver;
+};
+
+void TestSway::init()
+{
+    saver = std::make_unique<QProcess>();
+    saver->setProcessChannelMode(QProcess::MergedChannels);
+}
+
+void TestSway::cleanup()
+{
+    if (saver->state() != QProcess::NotRunning) {
+        saver->kill();
+        saver->waitForFinished(5000);
+    }
+    if (QTest::currentTestFailed() && session)
+        qInfo().noquote() << "saver:" << saver->readAll() << "\nsway:" << session->log();
+    session.reset();
+}
+
+bool TestSway::startSession(const QByteArray& ini)
+{
+    session = std::make_unique<WaylandSession>(
+        WaylandSession::Compositor::Sway, outputs, ini,
+        QStringList{QStringLiteral("output HEADLESS-4 resolution 800x600 position 0 600")});
+    return session->isReady();
+}
+
+bool TestSway::startSaver(const QStringList& env, QStringList* problems)
+{
+    QElapsedTimer timer;
+    timer.start();
+    session->start(*saver, {QStringLiteral("/s")}, env);
+    const QStringList found = waitForCoverage(*session, names, timer);
+    if (problems)
+        *problems = found;
+    if (!found.isEmpty())
+        qWarning().noquote() << "not covered:" << found.join(QStringLiteral("; "));
+    return found.isEmpty();
+}
+
+bool TestSway::endsWith(int exitCode, int ms)
+{
+    // Already over when the event loop of a wait noticed it first.
+    const bool over = saver->state() == QProcess::NotRunning || saver->waitForFinished(ms);
+    return over && saver->exitStatus() == QProcess::NormalExit &&
+           saver->exitCode() == exitCode;
+}
+
+// Over the bar and another client's full-screen window, every output, every time: placing a
+// window on an output has been racy, so the saver starts ten times.
+void TestSway::coversEveryOutput()
+{
+    QVERIFY2(startSession(), qPrintable(session->log()));
+    QProcess other;
+    other.setProcessEnvironment(session->environment());
+    other.start(QStringLiteral("weston-fullscreen"), QStringList());
+    QVERIFY(QTest::qWaitFor([&] { return session->swaymsg({"[app_id=\".*weston.*\"]", "fullscreen", "enable"}); }, 10000));
+    // The session shows what the saver has to cover.
+    QTRY_VERIFY_WITH_TIMEOUT(SeaShot::sceneProblem(session->screenshot(names[0]))
+                                 .contains(QLatin1String("the other window shows")),
+                             10000);
+    QVERIFY(SeaShot::sceneProblem(session->screenshot(names[1])).contains("the bar shows"));
+
+    // When each output showed its first frame, from the protocol trace of each start.
+    const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
+    QMap<QString, QStringList> shown;
+    for (int run = 0; run < 10; ++run) {
+        QStringList problems;
+        saver->setStandardOutputFile(traceFile);
+        QVERIFY2(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}, &problems),
+                 qPrintable(QStringLiteral("start %1: ").arg(run + 1) +
+                            problems.join(QStringLiteral("; "))));
+        QCOMPARE(session->flag("1F"), QStringLiteral("true"));
+        if (run == 0) {
+            for (int i = 0; i < names.size(); ++i) {
+                const QImage shot = session->screenshot(names[i]);
+                QCOMPARE(shot.size(), sizes[i]);
+                const double round = SeaShot::balloonRoundness(shot);
+                QVERIFY2(round > 0.85 && round < 1.18,
+                         qPrintable(names[i] + QStringLiteral(": %1").arg(round)));
+            }
+        }
+        QVERIFY(pressKey(*session));
+        QVERIFY(endsWith(0));
+        QCOMPARE(session->flag("1F"), QStringLiteral("false"));
+        QFile trace(traceFile);
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        const QMap<QString, OutputTimes> times = outputTimes(trace.readAll());
+        for (const QString& name : names)
+            shown[name] << QString::number(times.value(name).shown);
+    }
+    for (const QString& name : names)
+        qInfo().noquote() << name << "first frame (ms after connecting):" << shown[name].join(' ');
+    other.kill();
+    other.waitForFinished();
+}
+
+// The scaled output is drawn at its own resolution: a wire-frame sea's lines are one device
+// pixel wide there, as on the unscaled output, not two.
+void TestSway::drawnAtDeviceResolution()
+{
+    QVERIFY(startSession(iniWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
+    QVERIFY(startSaver());
+    const double plain = SeaShot::thickLineShare(session->screenshot(names[0]));
+    const double scaled = SeaShot::thickLineShare(session->screenshot(names[2]));
+    qInfo() << "lit pixels in full 2x2 blocks, scale 1:" << plain << "scale 2:" << scaled;
+    QVERIFY2(scaled < 0.5 && scaled < plain + 0.2, qPrintable(QString::number(scaled)));
+}
+
+void TestSway::endsOnInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("key") << "key" << true;
+    QTest::newRow("button") << "button" << true;
+    QTest::newRow("eleven motions") << "motions 11" << false;
+    QTest::newRow("twelve motions") << "motions 12" << true;
+}
+
+void TestSway::endsOnInput()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, ends);
+    QVERIFY(startSession());
+    // The headless seat has no pointer of its own: sway's cursor commands need one.
+    QProcess pointer;
+    session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
+    QVERIFY(pointer.waitForReadyRead(10000));
+    QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
+    QVERIFY(startSaver());
+    if (input == QLatin1String("key")) {
+        QVERIFY(pressKey(*session, QStringLiteral("Shift_L")));
+    } else if (input == QLatin1String("button")) {
+        // Pressed where the pointer is: over the saver's window on the first output.
+        QVERIFY(session->swaymsg({"seat", "seat0", "cursor", "set", "100", "100"}));
+        QVERIFY(session->swaymsg({"seat", "seat0", "cursor", "press", "button1"}));
+        QVERIFY(session->swaymsg({"seat", "seat0", "cursor", "release", "button1"}));
+    } else {
+        const int count = input.section(QLatin1Char(' '), 1).toInt();
+        // One motion at a time, each after the last was surely handled: Qt merges queued ones.
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(moveCursor(*session, 7));
+            QTest::qWait(500);
+        }
+    }
+    if (ends) {
+        QVERIFY2(endsWith(0), saver->readAll().constData());
+        QCOMPARE(session->flag("1F"), QStringLiteral("false"));
+    } else {
+        QTest::qWait(1500);
+        QCOMPARE(saver->state(), QProcess::Running);
+        QVERIFY(moveCursor(*session, 7));
+        QVERIFY2(endsWith(0), saver->readAll().constData());
+    }
+    pointer.closeWriteChannel();
+    QVERIFY(pointer.waitForFinished(5000));
+}
+
+// An output that comes gets its window; one that goes takes its window along, and the saver
+// goes on.
+void TestSway::followsOutputs()
+{
+    QVERIFY(startSession());
+    // The protocol trace tells when the new output showed its first frame; a screenshot takes
+    // too long to tell that to the tenth of a second. It goes to a file: a pipe nobody reads
+    // while the case waits would fill up and stop the saver->
+    const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
+    saver->setStandardOutputFile(traceFile);
+    QVERIFY(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}));
+    QVERIFY(session->swaymsg({"create_output"}));
+    QElapsedTimer since;
+    since.start();
+    const QStringList added = waitForCoverage(*session, {QStringLiteral("HEADLESS-4")}, since);
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(QLatin1Char(';'))));
+    QFile trace(traceFile);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const OutputTimes times = outputTimes(trace.readAll()).value(QStringLiteral("HEADLESS-4"));
+    QVERIFY(times.announced >= 0 && times.shown >= 0);
+    // A figure for the notes, not a limit: on a software renderer sharing two cores with the
+    // compositor and the screenshots it is about a second.
+    qInfo() << "the new output showed its first frame after (ms):"
+            << times.shown - times.announced;
+
+    QVERIFY(session->swaymsg({"output", "HEADLESS-2", "disable"}));
+    QTest::qWait(1500);
+    QCOMPARE(saver->state(), QProcess::Running);
+    QCOMPARE(session->flag("1F"), QStringLiteral("true"));
+    since.restart();
+    const QStringList rest = waitForCoverage(
+        *session, {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-3"), "HEADLESS-4"},
+        since, 5000);
+    QVERIFY2(rest.isEmpty(), qPrintable(rest.join(QLatin1Char(';'))));
+    QVERIFY(pressKey(*session));
+    QVERIFY2(endsWith(0), saver->readAll().constData());
+    QCOMPARE(session->flag("1F"), QStringLiteral("false"));
+}
+
+// While the compositor asks for no frame the saver draws none: its processor time nearly stops,
+// and comes back when frames are asked for again. Headless outputs cannot be powered off, so the
+// windows are hidden: full-screen windows (the way without layer surfaces) moved to a workspace
+// nobody sees.
+void TestSway::noFramesWhileHidden()
+{
+    QVERIFY(startSession());
+    QVERIFY(startSaver({QStringLiteral("QT_WAYLAND_SHELL_INTEGRATION=xdg-shell")}));
+    const qint64 pid = saver->processId();
+    auto ticksOver = [&](int ms) {
+        const qint64 before = cpuTicks(pid);
+        QTest::qWait(ms);
+        return cpuTicks(pid) - before;
+    };
+    const qint64 shown = ticksOver(2000);
+    QVERIFY(session->swaymsg({"[app_id=\"Marivo\"]", "move", "to", "workspace", "9"}));
+    QTest::qWait(1000);
+    const qint64 off = ticksOver(2000);
+    QVERIFY(session->swaymsg({"[app_id=\"Marivo\"]", "move", "to", "workspace", "1"}));
+    QTest::qWait(1000);
+    const qint64 again = ticksOver(2000);
+    qInfo() << "processor ticks over 2 s: shown" << shown << "hidden" << off << "shown again"
+            << again;
+    QVERIFY2(off * 5 < shown, qPrintable(QStringLiteral("%1 of %2").arg(off).arg(shown)));
+    QVERIFY2(off * 5 < again, qPrintable(QStringLiteral("%1 of %2").arg(off).arg(again)));
+    QCOMPARE(saver->state(), QProcess::Running);
+}
+
+// As a user sets it up: swayidle starts the saver once the session is idle; a key ends it.
+void TestSway::startedWhenIdle()
+{
+    QVERIFY(startSession());
+    const QString exitFile = session->dir.filePath(QStringLiteral("shots/exit-code"));
+    QProcess idle;
+    idle.setProcessEnvironment(session->environment());
+    const QStringList command = {
+        QStringLiteral("swayidle"), QStringLiteral("-w"), QStringLiteral("timeout"),
+        QStringLiteral("1"),
+        QStringLiteral("'%1' /s; echo $? > '%2'").arg(session->programPath(), exitFile)};
+    idle.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer since;
+    since.start();
+    idle.start(command.first(), command.mid(1));
+    const QStringList problems = waitForCoverage(*session, names, since, 20000);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    QCOMPARE(session->flag("1F"), QStringLiteral("true"));
+    QVERIFY(pressKey(*session));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exitFile), 10000);
+    QFile f(exitFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().trimmed(), QByteArray("0"));
+    QCOMPARE(session->flag("1F"), QStringLiteral("false"));
+    idle.kill();
+    idle.waitForFinished();
+}
+
+void TestSway::x11ModesNeedX11_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("/p") << QStringList{"/p", "12345"};
+    QTest::newRow("--root") << QStringList{"--root"};
+    QTest::newRow("--window-id") << QStringList{"--window-id", "0x400001"};
+    QTest::newRow("/P, -display") << QStringList{"-display", ":99", "/P", "12345"};
+}
+
+// In a Wayland session without an X server, the modes that draw into an X window say so.
+void TestSway::x11ModesNeedX11()
+{
+    QFETCH(QStringList, args);
+    QVERIFY(startSession());
+    session->start(*saver, args);
+    QVERIFY(endsWith(2));
+    const QByteArray output = saver->readAll();
+    QVERIFY2(output.contains("needs an X11 display"), output.constData());
+    QCOMPARE(output.count('\n'), 1);
+}
+
+void TestSway::x11ModesUseX11InWaylandSession_data()
+{
+    QTest::addColumn<bool>("displayOption");
+    QTest::newRow("DISPLAY") << false;
+    QTest::newRow("-display") << true;
+}
+
+// With an X server at hand (the session's Xwayland; here the suite's own), a preview goes into
+// the X window it is given, although the session is a Wayland one.
+void TestSway::x11ModesUseX11InWaylandSession()
+{
+    QFETCH(bool, displayOption);
+    QVERIFY(startSession());
+    XDisplay x;
+    const quint32 host = x.createWindow(QRect(0, 0, 320, 240));
+    // Run as ourselves: the X server is the suite's, which the session's user may not reach.
+    QProcessEnvironment env = session->environment();
+    QStringList args = {QStringLiteral("/p"), QString::number(host)};
+    if (displayOption)
+        args = QStringList{QStringLiteral("-display"), qEnvironmentVariable("DISPLAY")} + args;
+    else
+        env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    if (qEnvironmentVariableIsSet("XAUTHORITY"))
+        env.insert(QStringLiteral("XAUTHORITY"), qEnvironmentVariable("XAUTHORITY"));
+    saver->setProcessEnvironment(env);
+    saver->start(QStringLiteral(MARIVO_EXECUTABLE), args);
+    QVERIFY(saver->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!x.children(host).isEmpty() || saver->state() != QProcess::Running,
+                             10000);
+    QVERIFY2(!x.children(host).isEmpty(), saver->readAll().constData());
+    x.destroyWindow(host);
+    QVERIFY2(endsWith(0), saver->readAll().constData());
+}
+
+QTEST_MAIN(TestSway)
+#include "tst_sway.moc"

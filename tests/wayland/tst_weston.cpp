@@ -1,0 +1,60 @@
+#include "tests/support/SeaShot.h"
+#include "tests/support/WaylandSession.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+// The saver on a compositor without layer surfaces (weston's headless backend): its window asks
+// to be full screen on the output instead, over weston's panel.
+class TestWeston : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void coversOutputAndEndsOnStopRequest_data();
+    void coversOutputAndEndsOnStopRequest();
+};
+
+void TestWeston::coversOutputAndEndsOnStopRequest_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestWeston::coversOutputAndEndsOnStopRequest()
+{
+    QFETCH(int, signal);
+    QFile defaults(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/defaults.ini"));
+    QVERIFY(defaults.open(QIODevice::ReadOnly));
+    const QByteArray ini = defaults.readAll().replace("Sound=true", "Sound=false");
+    WaylandSession session(WaylandSession::Compositor::Weston, {QStringLiteral("800x600")}, ini);
+    QVERIFY2(session.isReady(), qPrintable(session.log()));
+    // Weston's panel shows before the saver starts.
+    QTRY_VERIFY_WITH_TIMEOUT(!SeaShot::sceneProblem(session.screenshot(QString())).isEmpty(),
+                             10000);
+
+    QProcess saver;
+    saver.setProcessChannelMode(QProcess::MergedChannels);
+    session.start(saver, {QStringLiteral("/s")});
+    QString problem = QStringLiteral("no screenshot");
+    QElapsedTimer since;
+    since.start();
+    while (!problem.isEmpty() && since.elapsed() < 15000)
+        problem = SeaShot::sceneProblem(session.screenshot(QString()));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + saver.readAll()));
+    qInfo() << "covered after (ms):" << since.elapsed();
+    const QImage shot = session.screenshot(QString());
+    QCOMPARE(shot.size(), QSize(800, 600));
+    QCOMPARE(session.flag("1F"), QStringLiteral("true"));
+
+    QVERIFY(::kill(pid_t(saver.processId()), signal) == 0);
+    QVERIFY(saver.waitForFinished(10000));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(session.flag("1F"), QStringLiteral("false"));
+}
+
+QTEST_MAIN(TestWeston)
+#include "tst_weston.moc"
