@@ -123,8 +123,9 @@ qint64 cpuTicks(qint64 pid)
 
 bool pressKey(WaylandSession& session, const QString& key = QStringLiteral("space"))
 {
-    // wtype's new virtual keyboard reaches the focused window only after a moment.
-    return session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("800"),
+    // wtype's new virtual keyboard reaches the focused window only after a moment: the window
+    // has to take the keyboard the seat now offers, between frames of a busy processor.
+    return session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("1500"),
                                                  QStringLiteral("-k"), key});
 }
 
