@@ -63,8 +63,9 @@ QStringList waitForCoverage(WaylandSession& session, const QStringList& outputNa
 
 // What a Wayland protocol trace (WAYLAND_DEBUG=1) of the saver tells about each output, in
 // milliseconds from the trace's first line (the program connecting to the compositor): when the
-// compositor announced it, and when a surface of ours entered it, that is, showed a frame there
-// (-1: never).
+// compositor announced it, and when the program sent the first frame of the surface that went
+// onto it (-1: never). The surface is known by the compositor's enter event, which the program
+// reads whenever its event loop gets to it; the frame's time is the program's own.
 struct OutputTimes
 {
     qint64 announced = -1;
@@ -78,14 +79,18 @@ QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
         QStringLiteral("wl_registry@\\d+\\.global\\((\\d+), \"wl_output\""));
     const QRegularExpression bind(
         QStringLiteral("bind\\((\\d+), \"wl_output\", \\d+, new id [^@]*@(\\d+)\\)"));
-    const QRegularExpression name(QStringLiteral("wl_output@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
+    // Outputs are named by their xdg_output (Qt binds wl_output below the version with names).
+    const QRegularExpression xdg(
+        QStringLiteral("get_xdg_output\\(new id zxdg_output_v1@(\\d+), wl_output@(\\d+)\\)"));
+    const QRegularExpression name(
+        QStringLiteral("zxdg_output_v1@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
+    const QRegularExpression attach(
+        QStringLiteral("-> wl_surface@(\\d+)\\.attach\\(wl_buffer@"));
     const QRegularExpression enter(
-        QStringLiteral("wl_surface@\\d+\\.enter\\(wl_output@(\\d+)\\)"));
+        QStringLiteral("wl_surface@(\\d+)\\.enter\\(wl_output@(\\d+)\\)"));
     double start = -1;
-    QMap<QString, qint64> announcedByGlobal;
-    QMap<QString, qint64> announcedByObject;
-    QMap<QString, QString> nameByObject;
-    QMap<QString, OutputTimes> times;
+    QMap<QString, qint64> announcedByGlobal, announcedByOutput, firstFrame;
+    QMap<QString, QString> outputByXdg, nameByOutput, surfaceByOutput;
     for (const QByteArray& raw : trace.split('\n')) {
         const QString line = QString::fromLatin1(raw);
         const QRegularExpressionMatch at = stamp.match(line);
@@ -98,15 +103,21 @@ QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
         if ((m = global.match(line)).hasMatch())
             announcedByGlobal[m.captured(1)] = ms;
         else if ((m = bind.match(line)).hasMatch())
-            announcedByObject[m.captured(2)] = announcedByGlobal.value(m.captured(1), -1);
+            announcedByOutput[m.captured(2)] = announcedByGlobal.value(m.captured(1), -1);
+        else if ((m = xdg.match(line)).hasMatch())
+            outputByXdg[m.captured(1)] = m.captured(2);
         else if ((m = name.match(line)).hasMatch())
-            nameByObject[m.captured(1)] = m.captured(2);
-        else if ((m = enter.match(line)).hasMatch() && nameByObject.contains(m.captured(1))) {
-            OutputTimes& t = times[nameByObject[m.captured(1)]];
-            t.announced = announcedByObject.value(m.captured(1), -1);
-            if (t.shown < 0)
-                t.shown = ms;
-        }
+            nameByOutput[outputByXdg.value(m.captured(1))] = m.captured(2);
+        else if ((m = attach.match(line)).hasMatch() && !firstFrame.contains(m.captured(1)))
+            firstFrame[m.captured(1)] = ms;
+        else if ((m = enter.match(line)).hasMatch() && !surfaceByOutput.contains(m.captured(2)))
+            surfaceByOutput[m.captured(2)] = m.captured(1);
+    }
+    QMap<QString, OutputTimes> times;
+    for (auto it = surfaceByOutput.cbegin(); it != surfaceByOutput.cend(); ++it) {
+        OutputTimes& t = times[nameByOutput.value(it.key())];
+        t.announced = announcedByOutput.value(it.key(), -1);
+        t.shown = firstFrame.value(it.value(), -1);
     }
     return times;
 }
@@ -257,7 +268,7 @@ void TestSway::coversEveryOutput()
             shown[name] << QString::number(times.value(name).shown);
     }
     for (const QString& name : names)
-        qInfo().noquote() << name << "first frame (ms after connecting):" << shown[name].join(' ');
+        qInfo().noquote() << name << "first frame sent (ms after connecting):" << shown[name].join(' ');
     other.kill();
     other.waitForFinished();
 }
