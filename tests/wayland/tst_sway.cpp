@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 // The saver on a headless sway with three outputs, one of them scaled, as a user of a Wayland
@@ -132,12 +133,24 @@ qint64 cpuTicks(qint64 pid)
     return fields.value(12).toLongLong() + fields.value(13).toLongLong();
 }
 
-bool pressKey(WaylandSession& session, const QString& key = QStringLiteral("space"))
+// Presses key until done() holds, three times at most. wtype makes a new virtual keyboard for
+// each press, and the window takes the keyboard the seat now offers only between its frames: on
+// a busy processor the key can come first and is lost (a real keyboard stays). A press that had
+// to be repeated is reported.
+bool pressKeyUntil(WaylandSession& session, const std::function<bool()>& done,
+                   const QString& key = QStringLiteral("space"))
 {
-    // wtype's new virtual keyboard reaches the focused window only after a moment: the window
-    // has to take the keyboard the seat now offers, between frames of a busy processor.
-    return session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("1500"),
-                                                 QStringLiteral("-k"), key});
+    for (int press = 1; press <= 3; ++press) {
+        if (!session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("1000"),
+                                                   QStringLiteral("-k"), key}))
+            return false;
+        if (QTest::qWaitFor(done, 5000)) {
+            if (press > 1)
+                qWarning() << "the key took" << press << "presses";
+            return true;
+        }
+    }
+    return false;
 }
 
 bool moveCursor(WaylandSession& session, int dx)
@@ -258,7 +271,7 @@ void TestSway::coversEveryOutput()
                          qPrintable(names[i] + QStringLiteral(": %1").arg(round)));
             }
         }
-        QVERIFY(pressKey(*session));
+        QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
         QVERIFY(endsWith(0));
         QCOMPARE(session->flag("1F"), QStringLiteral("false"));
         QFile trace(traceFile);
@@ -307,7 +320,8 @@ void TestSway::endsOnInput()
     QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
     QVERIFY(startSaver());
     if (input == QLatin1String("key")) {
-        QVERIFY(pressKey(*session, QStringLiteral("Shift_L")));
+        QVERIFY(pressKeyUntil(
+            *session, [&] { return saver->state() == QProcess::NotRunning; }, "Shift_L"));
     } else if (input == QLatin1String("button")) {
         // Pressed where the pointer is: over the saver's window on the first output.
         QVERIFY(session->swaymsg({"seat", "seat0", "cursor", "set", "100", "100"}));
@@ -368,7 +382,7 @@ void TestSway::followsOutputs()
         *session, {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-3"), "HEADLESS-4"},
         since, 5000);
     QVERIFY2(rest.isEmpty(), qPrintable(rest.join(QLatin1Char(';'))));
-    QVERIFY(pressKey(*session));
+    QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
     QVERIFY2(endsWith(0), saver->readAll().constData());
     QCOMPARE(session->flag("1F"), QStringLiteral("false"));
 }
@@ -419,8 +433,7 @@ void TestSway::startedWhenIdle()
     const QStringList problems = waitForCoverage(*session, names, since, 20000);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
-    QVERIFY(pressKey(*session));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exitFile), 10000);
+    QVERIFY(pressKeyUntil(*session, [&] { return QFile::exists(exitFile); }));
     QFile f(exitFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().trimmed(), QByteArray("0"));
