@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     const QByteArray early = earlyMode(argc, argv);
     if (early == "/s") {
         Platform::prepareForFullScreen();
-    } else if (!early.isEmpty() && !Platform::prepareForForeignWindow(displayArgument(argc, argv))) {
+    } else if (!early.isEmpty() &&
+               !Platform::prepareForForeignWindow(displayArgument(argc, argv))) {
         std::fprintf(stderr, "Marivo: %s needs an X11 display, and none can be reached\n",
                      early.constData());
         return 2;

@@ -172,8 +172,8 @@ bool prepareForForeignWindow(const char* display)
 
 void prepareForFullScreen()
 {
-    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-                         qgetenv("XDG_SESSION_TYPE") == "wayland";
+    const bool wayland =
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (!wayland || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
     qputenv("QT_QPA_PLATFORM", "wayland;xcb");

@@ -222,8 +222,8 @@ private slots:
 void TestFullScreen::inputRules_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name :
-         {"eleven", "two windows", "one goes", "wraps", "quit", "shift", "button", "wheel", "moves"})
+    for (const char* name : {"eleven", "two windows", "one goes", "wraps", "quit", "shift",
+                             "button", "wheel", "moves"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

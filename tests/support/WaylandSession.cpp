@@ -62,8 +62,10 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
         const QStringList size = outputs.value(0).split(QLatin1Char('x'));
         program = QStringLiteral("weston");
         args = QStringList{QStringLiteral("--backend=headless-backend.so"),
-                           QStringLiteral("--use-pixman"), QStringLiteral("--debug"),
-                           QStringLiteral("--no-config"), QStringLiteral("--socket=wayland-1"),
+                           QStringLiteral("--use-pixman"),
+                           QStringLiteral("--debug"),
+                           QStringLiteral("--no-config"),
+                           QStringLiteral("--socket=wayland-1"),
                            QStringLiteral("--width=") + size.value(0),
                            QStringLiteral("--height=") + size.value(1)};
     }
@@ -72,7 +74,7 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command.first(), command.mid(1));
     (void)QTest::qWaitFor([this] { return isReady() || process.state() == QProcess::NotRunning; },
-                    10000);
+                          10000);
     // The bar and the shell's panel are clients of their own: give them a moment to show.
     if (isReady())
         QTest::qWait(500);

@@ -18,14 +18,14 @@ const wl_interface* noTypes[8] = {};
 
 // zwlr_virtual_pointer_v1, version 1: its requests, in protocol order.
 const wl_message pointerRequests[] = {
-    {"motion", "uff", noTypes},          {"motion_absolute", "uuuuu", noTypes},
-    {"button", "uuu", noTypes},          {"axis", "uuf", noTypes},
-    {"frame", "", noTypes},              {"axis_source", "u", noTypes},
-    {"axis_stop", "uu", noTypes},        {"axis_discrete", "uufi", noTypes},
+    {"motion", "uff", noTypes},   {"motion_absolute", "uuuuu", noTypes},
+    {"button", "uuu", noTypes},   {"axis", "uuf", noTypes},
+    {"frame", "", noTypes},       {"axis_source", "u", noTypes},
+    {"axis_stop", "uu", noTypes}, {"axis_discrete", "uufi", noTypes},
     {"destroy", "", noTypes},
 };
-const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0,
-                                       nullptr};
+const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                       pointerRequests,           0, nullptr};
 
 // zwlr_virtual_pointer_manager_v1, version 1: create_virtual_pointer(seat, id), destroy.
 const wl_interface* createTypes[] = {&wl_seat_interface, &pointerInterface};
@@ -33,8 +33,8 @@ const wl_message managerRequests[] = {
     {"create_virtual_pointer", "?on", createTypes},
     {"destroy", "", noTypes},
 };
-const wl_interface managerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2, managerRequests,
-                                       0, nullptr};
+const wl_interface managerInterface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 2, managerRequests, 0, nullptr};
 
 struct Globals
 {
@@ -71,8 +71,8 @@ int main()
         std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointers\n");
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_constructor(g.manager, 0, &pointerInterface, g.seat,
-                                                     nullptr);
+    wl_proxy* pointer =
+        wl_proxy_marshal_constructor(g.manager, 0, &pointerInterface, g.seat, nullptr);
     if (!pointer || wl_display_roundtrip(display) < 0) {
         std::fprintf(stderr, "virtual_pointer: no pointer made\n");
         return 1;

@@ -83,10 +83,8 @@ QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
     // Outputs are named by their xdg_output (Qt binds wl_output below the version with names).
     const QRegularExpression xdg(
         QStringLiteral("get_xdg_output\\(new id zxdg_output_v1@(\\d+), wl_output@(\\d+)\\)"));
-    const QRegularExpression name(
-        QStringLiteral("zxdg_output_v1@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
-    const QRegularExpression attach(
-        QStringLiteral("-> wl_surface@(\\d+)\\.attach\\(wl_buffer@"));
+    const QRegularExpression name(QStringLiteral("zxdg_output_v1@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
+    const QRegularExpression attach(QStringLiteral("-> wl_surface@(\\d+)\\.attach\\(wl_buffer@"));
     const QRegularExpression enter(
         QStringLiteral("wl_surface@(\\d+)\\.enter\\(wl_output@(\\d+)\\)"));
     double start = -1;
@@ -141,8 +139,8 @@ bool pressKeyUntil(WaylandSession& session, const std::function<bool()>& done,
                    const QString& key = QStringLiteral("space"))
 {
     for (int press = 1; press <= 3; ++press) {
-        if (!session.run(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("1000"),
-                                                   QStringLiteral("-k"), key}))
+        if (!session.run(QStringLiteral("wtype"),
+                         {QStringLiteral("-s"), QStringLiteral("1000"), QStringLiteral("-k"), key}))
             return false;
         if (QTest::qWaitFor(done, 5000)) {
             if (press > 1)
@@ -156,8 +154,8 @@ bool pressKeyUntil(WaylandSession& session, const std::function<bool()>& done,
 bool moveCursor(WaylandSession& session, int dx)
 {
     return session.swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"),
-                            QStringLiteral("cursor"), QStringLiteral("move"),
-                            QString::number(dx), QStringLiteral("0")});
+                            QStringLiteral("cursor"), QStringLiteral("move"), QString::number(dx),
+                            QStringLiteral("0")});
 }
 
 } // namespace
@@ -233,8 +231,7 @@ bool TestSway::endsWith(int exitCode, int ms)
 {
     // Already over when the event loop of a wait noticed it first.
     const bool over = saver->state() == QProcess::NotRunning || saver->waitForFinished(ms);
-    return over && saver->exitStatus() == QProcess::NormalExit &&
-           saver->exitCode() == exitCode;
+    return over && saver->exitStatus() == QProcess::NormalExit && saver->exitCode() == exitCode;
 }
 
 // Over the bar and another client's full-screen window, every output, every time: placing a
@@ -245,7 +242,11 @@ void TestSway::coversEveryOutput()
     QProcess other;
     other.setProcessEnvironment(session->environment());
     other.start(QStringLiteral("weston-fullscreen"), QStringList());
-    QVERIFY(QTest::qWaitFor([&] { return session->swaymsg({"[app_id=\".*weston.*\"]", "fullscreen", "enable"}); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return session->swaymsg({"[app_id=\".*weston.*\"]", "fullscreen", "enable"});
+        },
+        10000));
     // The session shows what the saver has to cover.
     QTRY_VERIFY_WITH_TIMEOUT(SeaShot::sceneProblem(session->screenshot(names[0]))
                                  .contains(QLatin1String("the other window shows")),
@@ -281,7 +282,8 @@ void TestSway::coversEveryOutput()
             shown[name] << QString::number(times.value(name).shown);
     }
     for (const QString& name : names)
-        qInfo().noquote() << name << "first frame sent (ms after connecting):" << shown[name].join(' ');
+        qInfo().noquote() << name
+                          << "first frame sent (ms after connecting):" << shown[name].join(' ');
     other.kill();
     other.waitForFinished();
 }
@@ -370,8 +372,7 @@ void TestSway::followsOutputs()
     QVERIFY(times.announced >= 0 && times.shown >= 0);
     // A figure for the notes, not a limit: on a software renderer sharing two cores with the
     // compositor and the screenshots it is about a second.
-    qInfo() << "the new output showed its first frame after (ms):"
-            << times.shown - times.announced;
+    qInfo() << "the new output showed its first frame after (ms):" << times.shown - times.announced;
 
     QVERIFY(session->swaymsg({"output", "HEADLESS-2", "disable"}));
     QTest::qWait(1500);
@@ -379,8 +380,8 @@ void TestSway::followsOutputs()
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
     since.restart();
     const QStringList rest = waitForCoverage(
-        *session, {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-3"), "HEADLESS-4"},
-        since, 5000);
+        *session, {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-3"), "HEADLESS-4"}, since,
+        5000);
     QVERIFY2(rest.isEmpty(), qPrintable(rest.join(QLatin1Char(';'))));
     QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
     QVERIFY2(endsWith(0), saver->readAll().constData());
