@@ -64,9 +64,8 @@ QStringList waitForCoverage(WaylandSession& session, const QStringList& outputNa
 
 // What a Wayland protocol trace (WAYLAND_DEBUG=1) of the saver tells about each output, in
 // milliseconds from the trace's first line (the program connecting to the compositor): when the
-// compositor announced it, and when the program sent the first frame of the surface that went
-// onto it (-1: never). The surface is known by the compositor's enter event, which the program
-// reads whenever its event loop gets to it; the frame's time is the program's own.
+// compositor announced it, and when the program sent the first frame of its window there (-1:
+// never): the surface whose layer surface, or full-screen request, names that output.
 struct OutputTimes
 {
     qint64 announced = -1;
@@ -85,11 +84,19 @@ QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
         QStringLiteral("get_xdg_output\\(new id zxdg_output_v1@(\\d+), wl_output@(\\d+)\\)"));
     const QRegularExpression name(QStringLiteral("zxdg_output_v1@(\\d+)\\.name\\(\"([^\"]+)\"\\)"));
     const QRegularExpression attach(QStringLiteral("-> wl_surface@(\\d+)\\.attach\\(wl_buffer@"));
-    const QRegularExpression enter(
-        QStringLiteral("wl_surface@(\\d+)\\.enter\\(wl_output@(\\d+)\\)"));
+    // The output a surface is meant for: the one its layer surface or full-screen request names.
+    const QRegularExpression layer(QStringLiteral(
+        "get_layer_surface\\(new id [^@]*@\\d+, wl_surface@(\\d+), wl_output@(\\d+)"));
+    const QRegularExpression xdgSurface(
+        QStringLiteral("get_xdg_surface\\(new id xdg_surface@(\\d+), wl_surface@(\\d+)\\)"));
+    const QRegularExpression toplevel(
+        QStringLiteral("xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@(\\d+)\\)"));
+    const QRegularExpression fullScreen(
+        QStringLiteral("xdg_toplevel@(\\d+)\\.set_fullscreen\\(wl_output@(\\d+)\\)"));
     double start = -1;
     QMap<QString, qint64> announcedByGlobal, announcedByOutput, firstFrame;
-    QMap<QString, QString> outputByXdg, nameByOutput, surfaceByOutput;
+    QMap<QString, QString> outputByXdg, nameByOutput, surfaceByOutput, surfaceByXdgSurface,
+        surfaceByToplevel;
     for (const QByteArray& raw : trace.split('\n')) {
         const QString line = QString::fromLatin1(raw);
         const QRegularExpressionMatch at = stamp.match(line);
@@ -109,8 +116,15 @@ QMap<QString, OutputTimes> outputTimes(const QByteArray& trace)
             nameByOutput[outputByXdg.value(m.captured(1))] = m.captured(2);
         else if ((m = attach.match(line)).hasMatch() && !firstFrame.contains(m.captured(1)))
             firstFrame[m.captured(1)] = ms;
-        else if ((m = enter.match(line)).hasMatch() && !surfaceByOutput.contains(m.captured(2)))
+        else if ((m = layer.match(line)).hasMatch() && !surfaceByOutput.contains(m.captured(2)))
             surfaceByOutput[m.captured(2)] = m.captured(1);
+        else if ((m = xdgSurface.match(line)).hasMatch())
+            surfaceByXdgSurface[m.captured(1)] = m.captured(2);
+        else if ((m = toplevel.match(line)).hasMatch())
+            surfaceByToplevel[m.captured(2)] = surfaceByXdgSurface.value(m.captured(1));
+        else if ((m = fullScreen.match(line)).hasMatch() &&
+                 !surfaceByOutput.contains(m.captured(2)))
+            surfaceByOutput[m.captured(2)] = surfaceByToplevel.value(m.captured(1));
     }
     QMap<QString, OutputTimes> times;
     for (auto it = surfaceByOutput.cbegin(); it != surfaceByOutput.cend(); ++it) {
