@@ -282,6 +282,7 @@ void TestSway::coversEveryOutput()
                 const QImage shot = session->screenshot(names[i]);
                 QCOMPARE(shot.size(), sizes[i]);
                 const double round = SeaShot::balloonRoundness(shot);
+                qInfo() << names[i] << "balloon width / height:" << round;
                 QVERIFY2(round > 0.85 && round < 1.18,
                          qPrintable(names[i] + QStringLiteral(": %1").arg(round)));
             }
@@ -308,9 +309,15 @@ void TestSway::drawnAtDeviceResolution()
 {
     QVERIFY(startSession(iniWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
     QVERIFY(startSaver());
-    const double plain = SeaShot::thickLineShare(session->screenshot(names[0]));
+    const QImage unscaledShot = session->screenshot(names[0]);
+    const double plain = SeaShot::thickLineShare(unscaledShot);
     const double scaled = SeaShot::thickLineShare(session->screenshot(names[2]));
-    qInfo() << "lit pixels in full 2x2 blocks, scale 1:" << plain << "scale 2:" << scaled;
+    // What the measure gives for a frame drawn at half the resolution and scaled up.
+    const QImage half = unscaledShot.scaled(unscaledShot.size() / 2);
+    const double blurred = SeaShot::thickLineShare(half.scaled(half.size() * 2));
+    qInfo() << "lit pixels in full 2x2 blocks, scale 1:" << plain << "scale 2:" << scaled
+            << "scale 1 at half resolution:" << blurred;
+    QVERIFY(blurred > 0.8);
     QVERIFY2(scaled < 0.5 && scaled < plain + 0.2, qPrintable(QString::number(scaled)));
 }
 
