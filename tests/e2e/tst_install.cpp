@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <filesystem>
+
 // cmake --install of this build into a temporary folder, as a user's prefix or staged for a
 // package with DESTDIR: every file lands where the screensaver daemon and the desktop look.
 namespace {
@@ -60,15 +62,21 @@ void TestInstall::install()
     QVERIFY2(cmake.exitCode() == 0, cmake.readAllStandardError().constData());
 
     const QString program = "libexec/xscreensaver/marivo";
+    const QString onPath = "bin/marivo";
     const QString description = "share/xscreensaver/config/marivo.xml";
     const QString entry = "share/applications/marivo.desktop";
     QCOMPARE(filesBelow(dir.path()),
-             (QStringList{QDir(dir.path()).relativeFilePath(root + "/" + program),
+             (QStringList{QDir(dir.path()).relativeFilePath(root + "/" + onPath),
+                          QDir(dir.path()).relativeFilePath(root + "/" + program),
                           QDir(dir.path()).relativeFilePath(root + "/" + entry),
                           QDir(dir.path()).relativeFilePath(root + "/" + description)}));
 
     QVERIFY(contents(root + "/" + program) == contents(MARIVO_EXECUTABLE));
     QVERIFY(QFileInfo(root + "/" + program).permissions() & QFile::ExeOther);
+    // On PATH: a relative link, so that a staged tree works wherever it is unpacked.
+    const std::string link = QFile::encodeName(root + "/" + onPath).toStdString();
+    QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link).string()),
+             QStringLiteral("../") + program);
 
     QXmlStreamReader xml(contents(root + "/" + description));
     QStringList seen;

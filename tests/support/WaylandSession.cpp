@@ -29,8 +29,56 @@ QByteArray swayConfig(const QStringList& outputs)
 } // namespace
 
 WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs,
-                               const QByteArray& ini, const QStringList& laterOutputs)
+                               const QByteArray& ini)
     : kind(compositor)
+{
+    prepare(ini);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    if (kind == Compositor::Sway) {
+        const QString config = dir.filePath(QStringLiteral("sway.conf"));
+        writeFile(config, swayConfig(outputs));
+        TestUser::giveAway(config, true, 0644);
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs.size()));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        startCompositor(QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
+    } else {
+        const QStringList size = outputs.value(0).split(QLatin1Char('x'));
+        startCompositor(QStringLiteral("weston"),
+                        {QStringLiteral("--backend=headless-backend.so"),
+                         QStringLiteral("--use-pixman"), QStringLiteral("--debug"),
+                         QStringLiteral("--no-config"), QStringLiteral("--socket=wayland-1"),
+                         QStringLiteral("--width=") + size.value(0),
+                         QStringLiteral("--height=") + size.value(1)},
+                        env);
+    }
+}
+
+WaylandSession::WaylandSession(const WaylandSession& parent, int outputs, const QByteArray& ini)
+    : kind(Compositor::Sway)
+{
+    prepare(ini);
+    QProcessEnvironment env = parent.environment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"),
+               parent.runtimeDir() + QStringLiteral("/wayland-1"));
+    env.remove(QStringLiteral("SWAYSOCK"));
+    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    env.insert(QStringLiteral("WLR_WL_OUTPUTS"), QString::number(outputs));
+    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    const QString config = dir.filePath(QStringLiteral("sway.conf"));
+    writeFile(config, swayConfig(QStringList()));
+    TestUser::giveAway(config, true, 0644);
+    startCompositor(QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
+}
+
+void WaylandSession::prepare(const QByteArray& ini)
 {
     QDir(dir.path()).mkdir(QStringLiteral("run"));
     QDir(dir.path()).mkdir(QStringLiteral("shots"));
@@ -41,34 +89,11 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
         TestUser::giveAway(path, true, QFileInfo(path).isDir() ? 0700 : 0755);
     TestUser::giveAway(runtimeDir(), true, 0700);
     TestUser::giveAway(dir.path(), true, 0700);
+}
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
-    QStringList args;
-    QString program;
-    if (kind == Compositor::Sway) {
-        const QString config = dir.filePath(QStringLiteral("sway.conf"));
-        writeFile(config, swayConfig(outputs + laterOutputs));
-        TestUser::giveAway(config, true, 0644);
-        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-        env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs.size()));
-        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        program = QStringLiteral("sway");
-        args = QStringList{QStringLiteral("-c"), config};
-    } else {
-        const QStringList size = outputs.value(0).split(QLatin1Char('x'));
-        program = QStringLiteral("weston");
-        args = QStringList{QStringLiteral("--backend=headless-backend.so"),
-                           QStringLiteral("--use-pixman"),
-                           QStringLiteral("--debug"),
-                           QStringLiteral("--no-config"),
-                           QStringLiteral("--socket=wayland-1"),
-                           QStringLiteral("--width=") + size.value(0),
-                           QStringLiteral("--height=") + size.value(1)};
-    }
+void WaylandSession::startCompositor(const QString& program, const QStringList& args,
+                                     const QProcessEnvironment& env)
+{
     const QStringList command = TestUser::command(program, args);
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -16,11 +16,12 @@ class WaylandSession
 public:
     enum class Compositor { Sway, Weston };
 
-    // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), and those
-    // of outputs a case adds later; weston its one output's size ("800x600"). Ready once the
-    // compositor's socket is there (isReady).
-    WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini,
-                   const QStringList& laterOutputs = QStringList());
+    // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), weston
+    // its one output's size ("800x600"). Ready once the compositor's socket is there (isReady).
+    WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini);
+    // A sway whose outputs (WL-1, ...) are windows of the parent session's sway: an output goes
+    // for real when the parent closes its window (headless outputs cannot be unplugged).
+    WaylandSession(const WaylandSession& parent, int outputs, const QByteArray& ini);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -52,6 +53,10 @@ public:
 
 private:
     QString runtimeDir() const;
+    // Copies the program and settings in, hands the folders to the test user.
+    void prepare(const QByteArray& ini);
+    void startCompositor(const QString& program, const QStringList& args,
+                         const QProcessEnvironment& env);
 
     Compositor kind;
 };

@@ -222,9 +222,7 @@ void TestSway::cleanup()
 
 bool TestSway::startSession(const QByteArray& ini)
 {
-    session = std::make_unique<WaylandSession>(
-        WaylandSession::Compositor::Sway, outputs, ini,
-        QStringList{QStringLiteral("output HEADLESS-4 resolution 800x600 position 0 600")});
+    session = std::make_unique<WaylandSession>(WaylandSession::Compositor::Sway, outputs, ini);
     return session->isReady();
 }
 
@@ -341,7 +339,10 @@ void TestSway::endsOnInput()
     session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
     QVERIFY(pointer.waitForReadyRead(10000));
     QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
-    QVERIFY(startSaver());
+    // The protocol trace shows the pointer the saver asks for over its windows.
+    const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
+    saver->setStandardOutputFile(traceFile);
+    QVERIFY(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}));
     if (input == QLatin1String("key")) {
         QVERIFY(pressKeyUntil(
             *session, [&] { return saver->state() == QProcess::NotRunning; }, "Shift_L"));
@@ -359,53 +360,73 @@ void TestSway::endsOnInput()
         }
     }
     if (ends) {
-        QVERIFY2(endsWith(0), saver->readAll().constData());
+        QVERIFY(endsWith(0));
         QCOMPARE(session->flag("1F"), QStringLiteral("false"));
     } else {
         QTest::qWait(1500);
         QCOMPARE(saver->state(), QProcess::Running);
         QVERIFY(moveCursor(*session, 7));
-        QVERIFY2(endsWith(0), saver->readAll().constData());
+        QVERIFY(endsWith(0));
+    }
+    // Once the pointer came over a window: no pointer image, and never one.
+    QFile trace(traceFile);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromLatin1(trace.readAll());
+    if (input != QLatin1String("key")) {
+        QVERIFY(lines.contains(QRegularExpression(QStringLiteral("set_cursor\\(\\d+, nil,"))));
+        QVERIFY(
+            !lines.contains(QRegularExpression(QStringLiteral("set_cursor\\(\\d+, wl_surface@"))));
     }
     pointer.closeWriteChannel();
     QVERIFY(pointer.waitForFinished(5000));
 }
 
 // An output that comes gets its window; one that goes takes its window along, and the saver
-// goes on.
+// goes on. Headless outputs cannot be unplugged, so this sway's outputs (WL-1, ...) are windows
+// of another, headless one: an output goes when its window there is closed.
 void TestSway::followsOutputs()
 {
-    QVERIFY(startSession());
+    WaylandSession host(WaylandSession::Compositor::Sway,
+                        {QStringLiteral("output HEADLESS-1 resolution 1600x600")}, QByteArray());
+    QVERIFY(host.isReady());
+    session = std::make_unique<WaylandSession>(host, 2, iniWith(sceneKeys));
+    QVERIFY2(session->isReady(), qPrintable(session->log()));
     // The protocol trace tells when the new output showed its first frame; a screenshot takes
     // too long to tell that to the tenth of a second. It goes to a file: a pipe nobody reads
-    // while the case waits would fill up and stop the saver->
+    // while the case waits would fill up and stop the saver.
     const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
     saver->setStandardOutputFile(traceFile);
-    QVERIFY(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}));
-    QVERIFY(session->swaymsg({"create_output"}));
+    session->start(*saver, {QStringLiteral("/s")}, {QStringLiteral("WAYLAND_DEBUG=1")});
     QElapsedTimer since;
     since.start();
-    const QStringList added = waitForCoverage(*session, {QStringLiteral("HEADLESS-4")}, since);
-    QVERIFY2(added.isEmpty(), qPrintable(added.join(QLatin1Char(';'))));
+    QStringList problems = waitForCoverage(*session, {"WL-1", "WL-2"}, since);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+
+    QVERIFY(session->swaymsg({"create_output"}));
+    since.restart();
+    problems = waitForCoverage(*session, {"WL-3"}, since);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
     QFile trace(traceFile);
     QVERIFY(trace.open(QIODevice::ReadOnly));
-    const OutputTimes times = outputTimes(trace.readAll()).value(QStringLiteral("HEADLESS-4"));
+    const OutputTimes times = outputTimes(trace.readAll()).value(QStringLiteral("WL-3"));
     QVERIFY(times.announced >= 0 && times.shown >= 0);
     // A figure for the notes, not a limit: on a software renderer sharing two cores with the
     // compositor and the screenshots it is about a second.
     qInfo() << "the new output showed its first frame after (ms):" << times.shown - times.announced;
 
-    QVERIFY(session->swaymsg({"output", "HEADLESS-2", "disable"}));
+    QByteArray outputs;
+    QVERIFY(host.swaymsg({"[title=\"wlroots - WL-2\"]", "kill"}));
+    QTRY_VERIFY_WITH_TIMEOUT(session->run("swaymsg", {"-t", "get_outputs"}, &outputs) &&
+                                 !outputs.contains("\"WL-2\""),
+                             10000);
     QTest::qWait(1500);
     QCOMPARE(saver->state(), QProcess::Running);
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
     since.restart();
-    const QStringList rest = waitForCoverage(
-        *session, {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-3"), "HEADLESS-4"}, since,
-        5000);
-    QVERIFY2(rest.isEmpty(), qPrintable(rest.join(QLatin1Char(';'))));
+    problems = waitForCoverage(*session, {"WL-1", "WL-3"}, since, 5000);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
     QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
-    QVERIFY2(endsWith(0), saver->readAll().constData());
+    QVERIFY(endsWith(0));
     QCOMPARE(session->flag("1F"), QStringLiteral("false"));
 }
 
