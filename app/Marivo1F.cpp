@@ -4,16 +4,30 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
 
 namespace {
 // Shared by every full-screen window and never reset: a pointer that drifts onto a second
 // screen keeps counting where it left off.
 quint8 moves = 0;
+
+// No pointer over the saver. Qt's Wayland platform hides only a pointer image it set itself and
+// leaves the compositor's own showing for a blank cursor, so there the pointer is an image with
+// nothing in it.
+QCursor hiddenPointer()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return QCursor(Qt::BlankCursor);
+    QPixmap nothing(1, 1);
+    nothing.fill(Qt::transparent);
+    return QCursor(nothing, 0, 0);
+}
 } // namespace
 
 Marivo1F::Marivo1F(QWidget* parent) : QtSea(parent)
 {
-    setCursor(QCursor(Qt::BlankCursor));
+    setCursor(hiddenPointer());
     setMouseTracking(true);
     Platform::setScreenSaverRunning(true);
 }

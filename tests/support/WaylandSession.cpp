@@ -203,16 +203,20 @@ bool WaylandSession::run(const QString& tool, const QStringList& args, QByteArra
     return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QImage WaylandSession::screenshot(const QString& output)
+QImage WaylandSession::screenshot(const QString& output, bool withPointer)
 {
     QDir shots(dir.filePath(QStringLiteral("shots")));
     for (const QString& old : shots.entryList(QDir::Files))
         shots.remove(old);
-    const bool taken =
-        kind == Compositor::Sway
-            ? run(QStringLiteral("grim"),
-                  {QStringLiteral("-o"), output, shots.filePath(QStringLiteral("shot.png"))})
-            : run(QStringLiteral("weston-screenshooter"), {});
+    bool taken = false;
+    if (kind == Compositor::Sway) {
+        QStringList args{QStringLiteral("-o"), output, shots.filePath(QStringLiteral("shot.png"))};
+        if (withPointer)
+            args.prepend(QStringLiteral("-c"));
+        taken = run(QStringLiteral("grim"), args);
+    } else {
+        taken = run(QStringLiteral("weston-screenshooter"), {});
+    }
     const QStringList files = shots.entryList({QStringLiteral("*.png")}, QDir::Files);
     return taken && !files.isEmpty() ? QImage(shots.filePath(files.first())) : QImage();
 }

@@ -45,8 +45,8 @@ public:
     // Sway's IPC: "swaymsg args".
     bool swaymsg(const QStringList& args) { return run(QStringLiteral("swaymsg"), args); }
     // What one output shows, in device pixels (grim on sway, weston's screenshooter on weston,
-    // which has one output and ignores the name).
-    QImage screenshot(const QString& output);
+    // which has one output and ignores the name); with the pointer when withPointer (sway).
+    QImage screenshot(const QString& output, bool withPointer = false);
 
     QTemporaryDir dir;
     QProcess process;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -185,6 +186,7 @@ private slots:
     void drawnAtDeviceResolution();
     void endsOnInput_data();
     void endsOnInput();
+    void pointerHidden();
     void followsOutputs();
     void noFramesWhileHidden();
     void startedWhenIdle();
@@ -339,10 +341,7 @@ void TestSway::endsOnInput()
     session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
     QVERIFY(pointer.waitForReadyRead(10000));
     QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
-    // The protocol trace shows the pointer the saver asks for over its windows.
-    const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
-    saver->setStandardOutputFile(traceFile);
-    QVERIFY(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}));
+    QVERIFY(startSaver());
     if (input == QLatin1String("key")) {
         QVERIFY(pressKeyUntil(
             *session, [&] { return saver->state() == QProcess::NotRunning; }, "Shift_L"));
@@ -368,15 +367,42 @@ void TestSway::endsOnInput()
         QVERIFY(moveCursor(*session, 7));
         QVERIFY(endsWith(0));
     }
-    // Once the pointer came over a window: no pointer image, and never one.
-    QFile trace(traceFile);
-    QVERIFY(trace.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromLatin1(trace.readAll());
-    if (input != QLatin1String("key")) {
-        QVERIFY(lines.contains(QRegularExpression(QStringLiteral("set_cursor\\(\\d+, nil,"))));
-        QVERIFY(
-            !lines.contains(QRegularExpression(QStringLiteral("set_cursor\\(\\d+, wl_surface@"))));
-    }
+    pointer.closeWriteChannel();
+    QVERIFY(pointer.waitForFinished(5000));
+}
+
+// The compositor's pointer does not show over the saver. Sway's pointer is a black arrow drawn
+// with a white edge: its left edge is a white line going down from the pointer's position, found
+// in a screenshot that includes the pointer. Without the saver it shows there.
+void TestSway::pointerHidden()
+{
+    QVERIFY(startSession());
+    QProcess pointer;
+    session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
+    QVERIFY(pointer.waitForReadyRead(10000));
+    const QPoint at(100, 500);
+    QVERIFY(session->swaymsg(
+        {"seat", "seat0", "cursor", "set", QString::number(at.x()), QString::number(at.y())}));
+    auto edgeLength = [&] {
+        const QImage shot =
+            session->screenshot(names[0], true).convertToFormat(QImage::Format_RGB32);
+        int longest = 0;
+        for (int x = at.x() - 2; x <= at.x() + 2; ++x) {
+            int white = 0;
+            for (int y = at.y() - 2; y < at.y() + 16; ++y) {
+                const QRgb p = shot.pixel(x, y);
+                white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+            longest = std::max(longest, white);
+        }
+        return longest;
+    };
+    const int without = edgeLength();
+    QVERIFY2(without >= 8, qPrintable(QString::number(without)));
+    QVERIFY(startSaver());
+    QTest::qWait(1000);
+    const int over = edgeLength();
+    QVERIFY2(over < 4, qPrintable(QString::number(over)));
     pointer.closeWriteChannel();
     QVERIFY(pointer.waitForFinished(5000));
 }
