@@ -49,27 +49,22 @@ QtSaverScreens::QtSaverScreens(QObject* parent) : QObject(parent)
 
 QtSaverScreens::~QtSaverScreens()
 {
-    while (!order.empty()) {
-        windows.erase(order.back());
-        order.pop_back();
-    }
-}
-
-int QtSaverScreens::windowCount() const
-{
-    return static_cast<int>(windows.size());
+    while (!windows.empty())
+        windows.pop_back();
 }
 
 void QtSaverScreens::slotScreenAdded(QScreen* screen)
 {
-    if (windows.count(screen) == 0)
+    if (std::none_of(windows.begin(), windows.end(),
+                     [screen](const auto& w) { return w.first == screen; }))
         showOn(screen);
 }
 
 void QtSaverScreens::slotScreenRemoved(QScreen* screen)
 {
-    if (windows.erase(screen) > 0)
-        order.erase(std::find(order.begin(), order.end(), screen));
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [screen](const auto& w) { return w.first == screen; }),
+                  windows.end());
 }
 
 // The window is tied to its screen before it is shown: on X11 by its geometry, on Wayland,
@@ -86,6 +81,5 @@ void QtSaverScreens::showOn(QScreen* screen)
 #endif
     }
     window->showFullScreen();
-    windows[screen] = std::move(window);
-    order.push_back(screen);
+    windows.emplace_back(screen, std::move(window));
 }

@@ -3,8 +3,8 @@
 
 #include <QObject>
 
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Marivo1F;
@@ -21,8 +21,6 @@ public:
     explicit QtSaverScreens(QObject* parent = nullptr);
     ~QtSaverScreens() override;
 
-    int windowCount() const;
-
 private slots:
     void slotScreenAdded(QScreen* screen);
     void slotScreenRemoved(QScreen* screen);
@@ -30,9 +28,8 @@ private slots:
 private:
     void showOn(QScreen* screen);
 
-    std::map<QScreen*, std::unique_ptr<Marivo1F>> windows;
-    // The order the windows were made in, for destruction in reverse.
-    std::vector<QScreen*> order;
+    // Each screen's window, in the order they were made.
+    std::vector<std::pair<QScreen*, std::unique_ptr<Marivo1F>>> windows;
 };
 
 #endif

@@ -101,8 +101,9 @@ QString sceneProblem(const QImage& shot)
 double balloonRoundness(const QImage& shot)
 {
     const QImage image = shot.convertToFormat(QImage::Format_RGB32);
-    // The upper half holds the sky; the widest lit row there is the envelope's equator.
-    int bestY = -1, bestX = 0, bestWidth = 0;
+    // The upper half holds the sky; the widest lit run there is the envelope's equator. Rows are
+    // read from the left, so each run is met at its left end.
+    int bestY = -1, bestLeft = 0, bestWidth = 0;
     for (int y = 0; y < image.height() / 2; ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (!litSky(image.pixel(x, y)))
@@ -111,18 +112,14 @@ double balloonRoundness(const QImage& shot)
             if (width > bestWidth) {
                 bestWidth = width;
                 bestY = y;
-                bestX = x;
+                bestLeft = x;
             }
             x += width;
         }
     }
     if (bestY < 0 || bestWidth < 8)
         return 0.0;
-    // The middle of the widest run: walk its left end, then go half its width.
-    int left = bestX;
-    while (left > 0 && litSky(image.pixel(left - 1, bestY)))
-        --left;
-    const int middle = left + bestWidth / 2;
+    const int middle = bestLeft + bestWidth / 2;
     const int height = litRun(image, middle, bestY, 0, 1);
     return double(bestWidth) / height;
 }

@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <cstdlib>
@@ -35,6 +36,22 @@ QColor meanColor(const QImage& image, int x, int y, int radius)
     if (count == 0)
         return QColor();
     return QColor(int(r / count), int(g / count), int(b / count));
+}
+
+QByteArray defaultsWith(const QStringList& changes)
+{
+    QFile f(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/defaults.ini"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& change : changes) {
+        const QString key = change.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        for (QString& line : lines) {
+            if (line.startsWith(key))
+                line = change;
+        }
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
 } // namespace TestSupport

@@ -1,8 +1,10 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 
@@ -14,6 +16,10 @@ QString describe(const QColor& c);
 bool near(const QColor& a, const QColor& b, int tolerance);
 // Mean colour of a square of side 2 * radius + 1 around (x, y).
 QColor meanColor(const QImage& image, int x, int y, int radius);
+
+// The stored defaults file (tests/data/defaults.ini) with the given "Key=value" lines in place of
+// its own; empty when the file cannot be read.
+QByteArray defaultsWith(const QStringList& changes);
 
 } // namespace TestSupport
 

@@ -1,6 +1,7 @@
 #include "tests/support/SeaShot.h"
 #include "tests/support/WaylandSession.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -22,23 +23,6 @@ const QStringList names = {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLES
                            QStringLiteral("HEADLESS-3")};
 // Output size in device pixels.
 const QList<QSize> sizes = {QSize(800, 600), QSize(1280, 800), QSize(640, 480)};
-
-// The stored defaults with the given keys changed.
-QByteArray iniWith(const QStringList& changes)
-{
-    QFile f(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/defaults.ini"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString& change : changes) {
-        const QString key = change.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
-        for (QString& line : lines) {
-            if (line.startsWith(key))
-                line = change;
-        }
-    }
-    return lines.join(QLatin1Char('\n')).toUtf8();
-}
 
 // The sea and the balloon alone, silent.
 const QStringList sceneKeys = {"Rain=false", "Tornado=false", "Sound=false", "SeaWave=4"};
@@ -196,7 +180,7 @@ private slots:
     void x11ModesUseX11InWaylandSession();
 
 private:
-    bool startSession(const QByteArray& ini = iniWith(sceneKeys));
+    bool startSession(const QByteArray& ini = TestSupport::defaultsWith(sceneKeys));
     // Starts the saver and waits until it covers every output.
     bool startSaver(const QStringList& env = QStringList(), QStringList* problems = nullptr);
     bool endsWith(int exitCode, int ms = 10000);
@@ -307,7 +291,8 @@ void TestSway::coversEveryOutput()
 // pixel wide there, as on the unscaled output, not two.
 void TestSway::drawnAtDeviceResolution()
 {
-    QVERIFY(startSession(iniWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
+    QVERIFY(startSession(
+        TestSupport::defaultsWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
     QVERIFY(startSaver());
     const QImage unscaledShot = session->screenshot(names[0]);
     const double plain = SeaShot::thickLineShare(unscaledShot);
@@ -415,7 +400,7 @@ void TestSway::followsOutputs()
     WaylandSession host(WaylandSession::Compositor::Sway,
                         {QStringLiteral("output HEADLESS-1 resolution 1600x600")}, QByteArray());
     QVERIFY(host.isReady());
-    session = std::make_unique<WaylandSession>(host, 2, iniWith(sceneKeys));
+    session = std::make_unique<WaylandSession>(host, 2, TestSupport::defaultsWith(sceneKeys));
     QVERIFY2(session->isReady(), qPrintable(session->log()));
     // The protocol trace tells when the new output showed its first frame; a screenshot takes
     // too long to tell that to the tenth of a second. It goes to a file: a pipe nobody reads

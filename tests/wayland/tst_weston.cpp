@@ -1,5 +1,6 @@
 #include "tests/support/SeaShot.h"
 #include "tests/support/WaylandSession.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -26,9 +27,8 @@ void TestWeston::coversOutputAndEndsOnStopRequest_data()
 void TestWeston::coversOutputAndEndsOnStopRequest()
 {
     QFETCH(int, signal);
-    QFile defaults(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/defaults.ini"));
-    QVERIFY(defaults.open(QIODevice::ReadOnly));
-    const QByteArray ini = defaults.readAll().replace("Sound=true", "Sound=false");
+    const QByteArray ini = TestSupport::defaultsWith({QStringLiteral("Sound=false")});
+    QVERIFY(!ini.isEmpty());
     WaylandSession session(WaylandSession::Compositor::Weston, {QStringLiteral("800x600")}, ini);
     QVERIFY2(session.isReady(), qPrintable(session.log()));
     // Weston's panel shows before the saver starts.
