@@ -1,6 +1,8 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <string>
+
 // The few operating-system calls the full-screen and preview windows need. Plain types only so
 // that the Windows implementation compiles without Qt; window handles travel as integers
 // (HWND on Windows, an X window id on X11).
@@ -78,6 +80,12 @@ int watchDescriptor(const Watch* watch);
 // Everything that arrived since the last call. A watch whose connection broke reports gone.
 WindowNews readWatch(Watch* watch);
 void endWatch(Watch* watch);
+
+// The folder the Windows installer registered as the installed program's (HKLM\SOFTWARE\Marivo,
+// value InstallFolder, read in the 64-bit view), as written; empty when there is none. A program
+// running from that folder is an installed copy; the launcher in the system folder starts the
+// program found there. Always empty on X11, where the system's paths say where programs live.
+std::wstring installedFolder();
 
 // The rule for native events reaching our windows: true when the event asks us to close
 // (system command or window destruction on Windows; our window destroyed or the window

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -162,6 +163,24 @@ bool closesOnNativeMessage(const char* eventType, void* message)
         return false;
     const UINT id = static_cast<const MSG*>(message)->message;
     return id == WM_SYSCOMMAND || id == WM_DESTROY;
+}
+
+std::wstring installedFolder()
+{
+    // The installer is 64-bit; the 64-bit view is asked for so that a 32-bit reader agrees.
+    const wchar_t* key = L"SOFTWARE\\Marivo";
+    const DWORD flags = RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY;
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"InstallFolder", flags, nullptr, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        bytes < sizeof(wchar_t))
+        return std::wstring();
+    std::wstring folder(bytes / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"InstallFolder", flags, nullptr, &folder[0],
+                     &bytes) != ERROR_SUCCESS)
+        return std::wstring();
+    folder.resize(std::min(folder.find(L'\0'), folder.size()));
+    return folder;
 }
 
 } // namespace Platform

@@ -307,4 +307,9 @@ bool closesOnNativeMessage(const char* eventType, void* message)
     }
 }
 
+std::wstring installedFolder()
+{
+    return std::wstring();
+}
+
 } // namespace Platform

@@ -23,3 +23,30 @@ add_custom_target(windows-package
     DEPENDS Marivo
     COMMENT "Packing ${MARIVO_WINDOWS_ZIP}"
     VERBATIM)
+
+# The launcher the installer puts into the system folder: plain Win32, only system DLLs, with
+# the program's version block and icon (launcher/LaunchRules.h).
+add_executable(MarivoLauncher WIN32 launcher/launcher_win.cpp app/platform_win.cpp app/platform.h
+                                    resources/Marivo.rc)
+target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules)
+target_compile_options(MarivoLauncher PRIVATE -municode)
+target_link_options(MarivoLauncher PRIVATE -municode -static)
+set_target_properties(MarivoLauncher PROPERTIES OUTPUT_NAME Marivo SUFFIX ".scr"
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/launcher)
+
+# windows-msi: Marivo-<version>-x64.msi, per machine, from the staged package and the launcher.
+# The version (major.minor.build) is given when configuring: -DMARIVO_MSI_VERSION=1.2.3.
+set(MARIVO_MSI_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}"
+    CACHE STRING "ProductVersion of the Windows installer (major.minor.build)")
+add_custom_target(windows-msi
+    COMMAND ${CMAKE_COMMAND}
+            -DVERSION=${MARIVO_MSI_VERSION}
+            -DSTAGE=${PROJECT_BINARY_DIR}/package/Marivo
+            -DLAUNCHER=$<TARGET_FILE:MarivoLauncher>
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DWORK=${PROJECT_BINARY_DIR}/msi
+            -DMSI=${PROJECT_BINARY_DIR}/Marivo-${MARIVO_MSI_VERSION}-x64.msi
+            -P ${PROJECT_SOURCE_DIR}/cmake/make-windows-msi.cmake
+    COMMENT "Building Marivo-${MARIVO_MSI_VERSION}-x64.msi"
+    VERBATIM)
+add_dependencies(windows-msi windows-package MarivoLauncher)

@@ -1,5 +1,6 @@
 #include "render/QtSea.h"
 
+#include "app/platform.h"
 #include "render/CRunFlagLocks.h"
 #include "render/CSettingsTable.h"
 
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QAudioDevice>
@@ -54,14 +56,27 @@ bool isWritableFolder(const QString& folder)
     return probe.open();
 }
 
+// Whether this program runs from the folder the Windows installer registered.
+bool isInstalledCopy(const QString& programFolder)
+{
+    const QString registered = QString::fromStdWString(Platform::installedFolder());
+    if (registered.isEmpty())
+        return false;
+    const QString a = QFileInfo(registered).canonicalFilePath();
+    return !a.isEmpty() &&
+           a.compare(QFileInfo(programFolder).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+}
+
 // The executable's folder when this process may write there, otherwise the user's
 // configuration folder, so that a system-wide installation still keeps settings and run flags.
-// Chosen once: every window of the process must use the same file.
+// An installed copy always uses the user's folder: run with rights to write into its folder (or
+// under Wine, where everyone may), it would share one file among all users and leave it behind
+// when uninstalled. Chosen once: every window of the process must use the same file.
 const QString& processSettingsDirectory()
 {
     static const QString directory = [] {
         const QString beside = QCoreApplication::applicationDirPath();
-        if (isWritableFolder(beside))
+        if (!isInstalledCopy(beside) && isWritableFolder(beside))
             return beside;
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(user);

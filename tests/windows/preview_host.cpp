@@ -4,6 +4,10 @@
 //   preview_host SCR WIDTH HEIGHT destroy HOLD_MS   keeps the preview HOLD_MS, then destroys
 //                                                   the host window; the preview must end
 //                                                   within 2 s
+//   preview_host SCR WIDTH HEIGHT destroy HOLD_MS launched
+//                                                   the same through the installer's launcher:
+//                                                   the preview's window belongs to the program
+//                                                   it starts, and both must end within 2 s
 //   preview_host SCR WIDTH HEIGHT wait TIMEOUT_MS   waits up to TIMEOUT_MS for the preview to
 //                                                   end by itself (a saver started beside it)
 //   preview_host SCR WIDTH HEIGHT repeat N          N times in a row: a new host and preview,
@@ -143,8 +147,9 @@ std::string destroyedUnderPreview(const std::string& scr, int width, int height,
 int main(int argc, char** argv)
 {
     Report report("preview_host");
-    if (argc != 6) {
-        std::printf("usage: preview_host SCR WIDTH HEIGHT destroy|wait MS | repeat N\n");
+    const bool launched = argc == 7 && std::string(argv[6]) == "launched";
+    if (argc != 6 && !launched) {
+        std::printf("usage: preview_host SCR WIDTH HEIGHT destroy|wait MS [launched] | repeat N\n");
         return 2;
     }
     const std::string scr = argv[1];
@@ -197,11 +202,21 @@ int main(int argc, char** argv)
     else if (!IsWindowVisible(preview))
         why = "the child is hidden";
     report.check("the preview is a visible child of the host at its client size", why);
+    // Through the launcher, the window's process is the program the launcher started.
+    HANDLE program = nullptr;
     if (preview) {
         DWORD pid = 0;
         GetWindowThreadProcessId(preview, &pid);
-        report.check("the child belongs to the preview's process",
-                     pid == pi.dwProcessId ? "" : "it belongs to process " + text(pid));
+        if (!launched) {
+            report.check("the child belongs to the preview's process",
+                         pid == pi.dwProcessId ? "" : "it belongs to process " + text(pid));
+        } else {
+            program = pid == pi.dwProcessId || pid == GetCurrentProcessId()
+                          ? nullptr
+                          : OpenProcess(SYNCHRONIZE, FALSE, pid);
+            report.check("the child belongs to a process the launcher started",
+                         program ? "" : "it belongs to process " + text(pid));
+        }
     }
     POINT origin{0, 0};
     ClientToScreen(host, &origin);
@@ -220,6 +235,12 @@ int main(int argc, char** argv)
                      ended && took <= 2000 ? ""
                      : ended               ? "it took " + text(took) + " ms"
                                            : "it still runs after 10 s");
+        if (program) {
+            const DWORD left = took >= 2000 ? 0 : static_cast<DWORD>(2000 - took);
+            report.check("the launched program ends with it",
+                         WaitForSingleObject(program, left) == WAIT_OBJECT_0 ? ""
+                                                                             : "it still runs");
+        }
     } else {
         const ULONGLONG start = GetTickCount64();
         const bool ended = pumpUntilEnded(pi.hProcess, ms);
@@ -233,6 +254,8 @@ int main(int argc, char** argv)
     report.check("the preview's exit code is 0", code == 0 ? "" : "it is " + text(code));
     if (code == STILL_ACTIVE)
         TerminateProcess(pi.hProcess, 1);
+    if (program)
+        CloseHandle(program);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return report.finish();
