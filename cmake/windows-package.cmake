@@ -9,7 +9,10 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_runtime_dir "${_libstdcxx}" DIRECTORY)
 
-add_custom_target(windows-package
+# Made again only when the program or what the package adds changes: the installer packs the
+# same staged files (stripping stamps a new time into each binary).
+set(_zip ${PROJECT_BINARY_DIR}/${MARIVO_WINDOWS_ZIP})
+add_custom_command(OUTPUT ${_zip}
     COMMAND ${CMAKE_COMMAND}
             -DSCR=$<TARGET_FILE:Marivo>
             -DQT_ROOT=${_qt_root}
@@ -18,11 +21,14 @@ add_custom_target(windows-package
             -DSTRIP=${MARIVO_STRIP}
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DSTAGE=${PROJECT_BINARY_DIR}/package/Marivo
-            -DZIP=${PROJECT_BINARY_DIR}/${MARIVO_WINDOWS_ZIP}
+            -DZIP=${_zip}
             -P ${PROJECT_SOURCE_DIR}/cmake/make-windows-package.cmake
-    DEPENDS Marivo
+    DEPENDS Marivo ${PROJECT_SOURCE_DIR}/cmake/make-windows-package.cmake
+            ${PROJECT_SOURCE_DIR}/dist/windows/README.txt
+            ${PROJECT_SOURCE_DIR}/dist/windows/licenses.txt ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "Packing ${MARIVO_WINDOWS_ZIP}"
     VERBATIM)
+add_custom_target(windows-package DEPENDS ${_zip})
 
 # The launcher the installer puts into the system folder: plain Win32, only system DLLs, with
 # the program's version block and icon (launcher/LaunchRules.h).
@@ -30,7 +36,7 @@ add_executable(MarivoLauncher WIN32 launcher/launcher_win.cpp app/platform_win.c
                                     resources/Marivo.rc)
 target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules)
 target_compile_options(MarivoLauncher PRIVATE -municode)
-target_link_options(MarivoLauncher PRIVATE -municode -static)
+target_link_options(MarivoLauncher PRIVATE -municode -static -s)
 set_target_properties(MarivoLauncher PROPERTIES OUTPUT_NAME Marivo SUFFIX ".scr"
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/launcher)
 
@@ -47,6 +53,6 @@ add_custom_target(windows-msi
             -DWORK=${PROJECT_BINARY_DIR}/msi
             -DMSI=${PROJECT_BINARY_DIR}/Marivo-${MARIVO_MSI_VERSION}-x64.msi
             -P ${PROJECT_SOURCE_DIR}/cmake/make-windows-msi.cmake
+    DEPENDS ${_zip} MarivoLauncher
     COMMENT "Building Marivo-${MARIVO_MSI_VERSION}-x64.msi"
     VERBATIM)
-add_dependencies(windows-msi windows-package MarivoLauncher)

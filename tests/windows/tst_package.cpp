@@ -1,4 +1,5 @@
 #include "tests/support/PulseSink.h"
+#include "tests/support/WinePrefix.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
@@ -126,22 +127,6 @@ QStringList loadedFromPackage(const QByteArray& trace)
     return loaded;
 }
 
-// A Windows program's report, line by line in the test's log.
-void log(const QByteArray& output)
-{
-    for (const QByteArray& line : output.trimmed().split('\n'))
-        qInfo("%s", line.trimmed().constData());
-}
-
-QString cases(const QByteArray& output)
-{
-    QStringList failed;
-    for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith("FAIL"))
-            failed << QString::fromUtf8(line);
-    return failed.join('\n');
-}
-
 } // namespace
 
 class TestPackage : public QObject
@@ -175,19 +160,15 @@ private:
     QString scr() const { return folder + "/Marivo.scr"; }
     QString ini() const { return folder + "/Marivo.ini"; }
     void writeIni(const QByteArray& content);
-    QProcessEnvironment wineEnvironment(const QString& prefix, const QString& home) const;
-    bool boot(const QStringList& runAs, const QProcessEnvironment& env);
-    // With Trace::Loader, Wine reports on standard error every DLL the program loads.
-    enum class Trace { None, Loader };
-    void startWine(QProcess& p, const QStringList& args, Trace trace = Trace::None);
+    void startWine(QProcess& p, const QStringList& args,
+                   WinePrefix::Trace trace = WinePrefix::Trace::None);
     void runProbe(const QString& name, int ms);
     quint32 titledWindow(const QString& title, const QSize& size, QProcess& owner, int ms);
-    bool endsWith(QProcess& p, int ms, int code);
 
     XDisplay x;
     QTemporaryDir work;
+    WinePrefix wine{work.filePath("prefix"), work.filePath("home")};
     QString folder;
-    QProcessEnvironment env;
     QElapsedTimer clock;
 };
 
@@ -212,9 +193,7 @@ void TestPackage::initTestCase()
     folder = work.filePath("Marivo");
     QVERIFY2(QFile::exists(scr()), "the zip holds no Marivo/Marivo.scr");
 
-    QDir().mkpath(work.filePath("home"));
-    env = wineEnvironment(work.filePath("prefix"), work.filePath("home"));
-    QVERIFY2(boot({}, env), "wineboot could not make a prefix");
+    QVERIFY2(wine.boot(), "wineboot could not make a prefix");
     qInfo("unpacked and prefix ready after %lld ms", clock.elapsed());
 }
 
@@ -223,49 +202,14 @@ void TestPackage::cleanup()
     // A case that failed may leave its programs running: they must not disturb the next one.
     if (QTest::currentTestFailed()) {
         QProcess::execute("xdotool", {"key", "Escape"});
-        QProcess kill;
-        kill.setProcessEnvironment(env);
-        kill.start("wineserver", {"-k"});
-        kill.waitForFinished(20000);
+        wine.stop();
     }
 }
 
 void TestPackage::cleanupTestCase()
 {
-    QProcess kill;
-    kill.setProcessEnvironment(env);
-    kill.start("wineserver", {"-k"});
-    kill.waitForFinished(20000);
+    wine.stop();
     qInfo("Wine runs took %lld ms", clock.elapsed());
-}
-
-QProcessEnvironment TestPackage::wineEnvironment(const QString& prefix, const QString& home) const
-{
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    // The Windows Qt picks its own platform plugin.
-    e.remove("QT_QPA_PLATFORM");
-    e.insert("WINEPREFIX", prefix);
-    e.insert("HOME", home);
-    e.insert("WINEDEBUG", "-all");
-    // No Mono or Gecko downloads offered by a new prefix, no desktop menu entries.
-    e.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d");
-    // Qt's warnings reach standard error although the program is a GUI program.
-    e.insert("QT_FORCE_STDERR_LOGGING", "1");
-    return e;
-}
-
-bool TestPackage::boot(const QStringList& runAs, const QProcessEnvironment& e)
-{
-    QProcess p;
-    p.setProcessEnvironment(e);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList command = runAs + QStringList{"wineboot", "-i"};
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-        qWarning("%s", p.readAll().constData());
-        return false;
-    }
-    return QDir(e.value("WINEPREFIX") + "/drive_c/windows/system32").exists();
 }
 
 void TestPackage::writeIni(const QByteArray& content)
@@ -278,57 +222,21 @@ void TestPackage::writeIni(const QByteArray& content)
     f.write(content);
 }
 
-void TestPackage::startWine(QProcess& p, const QStringList& args, Trace trace)
+void TestPackage::startWine(QProcess& p, const QStringList& args, WinePrefix::Trace trace)
 {
-    QProcessEnvironment e = env;
-    if (trace == Trace::Loader)
-        e.insert("WINEDEBUG", "-all,+loaddll");
-    p.setProcessEnvironment(e);
-    p.setWorkingDirectory(folder);
-    p.start("wine", args);
-    QVERIFY(p.waitForStarted(10000));
+    QVERIFY(wine.start(p, args, folder, trace));
 }
 
-// A viewable top-level window with this title (and size, when given) while owner runs.
 quint32 TestPackage::titledWindow(const QString& title, const QSize& size, QProcess& owner, int ms)
 {
-    quint32 found = 0;
-    // Either the window or the program's end, whichever comes first.
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            for (quint32 w : x.children(x.root())) {
-                if (x.title(w) == title && x.isViewable(w) &&
-                    (size.isEmpty() || x.geometry(w).size() == size)) {
-                    found = w;
-                    return true;
-                }
-            }
-            return owner.state() == QProcess::NotRunning;
-        },
-        ms));
-    return found;
-}
-
-bool TestPackage::endsWith(QProcess& p, int ms, int code)
-{
-    // waitForFinished() is false for a program that has already ended.
-    if (p.state() != QProcess::NotRunning && !p.waitForFinished(ms)) {
-        qWarning("still running after %d ms", ms);
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != code) {
-        qWarning("exit code %d, wanted %d; standard error:\n%s", p.exitCode(), code,
-                 p.readAllStandardError().right(3000).constData());
-        return false;
-    }
-    return true;
+    return WineRun::titledWindow(x, title, size, owner, ms);
 }
 
 void TestPackage::fullScreen()
 {
     writeIni({});
     QProcess saver;
-    startWine(saver, {"Marivo.scr", "/s"}, Trace::Loader);
+    startWine(saver, {"Marivo.scr", "/s"}, WinePrefix::Trace::Loader);
     const QSize screen = x.geometry(x.root()).size();
     const quint32 w = titledWindow("Marivo", screen, saver, 30000);
     QVERIFY2(w, "no full-screen window");
@@ -346,7 +254,7 @@ void TestPackage::fullScreen()
 
     QVERIFY(xdotool({"mousemove", "640", "512"}));
     QVERIFY(xdotool({"key", "a"}));
-    QVERIFY(endsWith(saver, 20000, 0));
+    QVERIFY(WineRun::endsWith(saver, 20000, 0));
 
     QSettings s(ini(), QSettings::IniFormat);
     for (const QString& key : settingsKeys)
@@ -390,7 +298,7 @@ void TestPackage::mediaBackEnd()
     writeIni("[General]\r\nSeaWave=2\r\nRainDrop=100\r\nTornadoDrop=100\r\nSound=true\r\n");
     const int mark = sink.mark();
     QProcess saver;
-    startWine(saver, {"Marivo.scr", "/s"}, Trace::Loader);
+    startWine(saver, {"Marivo.scr", "/s"}, WinePrefix::Trace::Loader);
     const quint32 w = titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000);
     // Silence records as exact zeros; the surf is loud within seconds of the start.
     const int audible = 300;
@@ -400,7 +308,7 @@ void TestPackage::mediaBackEnd()
         [&] { return (loudest = sink.loudestSince(mark)) > audible; }, withBackEnd ? 30000 : 3000);
     xdotool({"mousemove", "640", "512"});
     xdotool({"key", "a"});
-    const bool ended = endsWith(saver, 20000, 0);
+    const bool ended = WineRun::endsWith(saver, 20000, 0);
     if (!withBackEnd)
         QVERIFY(QDir().rename(aside, shipped));
     QVERIFY2(w, "no full-screen window");
@@ -450,8 +358,8 @@ void TestPackage::previewInHost()
     QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("2F").toString(), QString("true"));
     QVERIFY(host.waitForFinished(30000));
     out += host.readAll();
-    log(out);
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    WineRun::log(out);
+    QVERIFY2(WineRun::failedCases(out).isEmpty(), qPrintable(WineRun::failedCases(out)));
     QVERIFY(out.contains("preview_host: "));
     QCOMPARE(host.exitCode(), 0);
     QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("2F").toString(), QString("false"));
@@ -475,12 +383,12 @@ void TestPackage::previewClosesForSaver()
     startWine(saver, {"Marivo.scr", "/s"});
     QVERIFY(host.waitForFinished(40000));
     out += host.readAll();
-    log(out);
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    WineRun::log(out);
+    QVERIFY2(WineRun::failedCases(out).isEmpty(), qPrintable(WineRun::failedCases(out)));
     QVERIFY(titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000));
     QVERIFY(xdotool({"mousemove", "640", "512"}));
     QVERIFY(xdotool({"key", "a"}));
-    QVERIFY(endsWith(saver, 20000, 0));
+    QVERIFY(WineRun::endsWith(saver, 20000, 0));
 }
 
 void TestPackage::settingsDialog_data()
@@ -521,7 +429,7 @@ void TestPackage::settingsDialog()
     QCOMPARE(height, 211);
 
     QVERIFY(xdotool({"key", "--window", QString::number(w), key}));
-    QVERIFY(endsWith(dialog, 20000, 0));
+    QVERIFY(WineRun::endsWith(dialog, 20000, 0));
 
     QSettings s(ini(), QSettings::IniFormat);
     QCOMPARE(s.value("3F").toString(), QString("false"));
@@ -551,9 +459,9 @@ void TestPackage::previewHostsDestroyed()
     startWine(host, {build("tests/windows/preview_host.exe"), scr(), "160", "120", "repeat", "20"});
     QVERIFY(host.waitForFinished(20 * 45000));
     const QByteArray out = host.readAllStandardOutput();
-    log(out);
+    WineRun::log(out);
     QVERIFY2(out.contains("preview_host: "), host.readAllStandardError().right(2000).constData());
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    QVERIFY2(WineRun::failedCases(out).isEmpty(), qPrintable(WineRun::failedCases(out)));
     QCOMPARE(host.exitCode(), 0);
     QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("2F").toString(), QString("false"));
 }
@@ -575,10 +483,10 @@ void TestPackage::runProbe(const QString& name, int ms)
     QVERIFY(p.waitForFinished(ms));
     QFile::remove(probe);
     const QByteArray out = p.readAllStandardOutput();
-    log(out);
+    WineRun::log(out);
     QVERIFY2(out.contains((name + ": ").toUtf8()),
              p.readAllStandardError().right(2000).constData());
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    QVERIFY2(WineRun::failedCases(out).isEmpty(), qPrintable(WineRun::failedCases(out)));
     QCOMPARE(p.exitCode(), 0);
 }
 
@@ -604,7 +512,7 @@ void TestPackage::refusedPreview()
             return preview.state() == QProcess::NotRunning;
         },
         20000));
-    QVERIFY(endsWith(preview, 1000, 2));
+    QVERIFY(WineRun::endsWith(preview, 1000, 2));
     QVERIFY(!window);
     QVERIFY(!QFile::exists(ini()));
 }
@@ -614,13 +522,11 @@ void TestPackage::refusedPreview()
 void TestPackage::readOnlyFolder()
 {
     writeIni({});
-    QStringList runAs;
     const QString home = work.filePath("user-home");
-    QProcessEnvironment e = wineEnvironment(work.filePath("user-prefix"), home);
-    QDir().mkpath(home);
-    QDir().mkpath(e.value("WINEPREFIX"));
+    WinePrefix user(work.filePath("user-prefix"), home);
+    QProcessEnvironment& e = user.environment();
     if (::getuid() == 0) {
-        runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        user.setRunAs({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         for (const QString& dir : {home, e.value("WINEPREFIX")})
             QVERIFY(::chown(QFile::encodeName(dir).constData(), 65534, 65534) == 0);
         e.insert("USER", "nobody");
@@ -628,27 +534,20 @@ void TestPackage::readOnlyFolder()
     // No sound server either: the saver runs silently without an audio device.
     e.remove("XDG_RUNTIME_DIR");
     e.remove("PULSE_RUNTIME_PATH");
-    QVERIFY2(boot(runAs, e), "wineboot could not make the user's prefix");
+    QVERIFY2(user.boot(), "wineboot could not make the user's prefix");
 
     const QFileDevice::Permissions open = QFile::permissions(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                       QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
     QProcess saver;
-    saver.setProcessEnvironment(e);
-    saver.setWorkingDirectory(folder);
-    const QStringList command = runAs + QStringList{"wine", "Marivo.scr", "/s"};
-    saver.start(command.first(), command.mid(1));
+    QVERIFY(user.start(saver, {"Marivo.scr", "/s"}, folder));
     const quint32 w = titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000);
     xdotool({"mousemove", "640", "512"});
     xdotool({"key", "a"});
-    const bool ended = endsWith(saver, 20000, 0);
+    const bool ended = WineRun::endsWith(saver, 20000, 0);
     QFile::setPermissions(folder, open);
-    QProcess kill;
-    kill.setProcessEnvironment(e);
-    const QStringList killCommand = runAs + QStringList{"wineserver", "-k"};
-    kill.start(killCommand.first(), killCommand.mid(1));
-    kill.waitForFinished(20000);
+    user.stop();
     QVERIFY2(w, "no full-screen window");
     QVERIFY(ended);
 
@@ -670,9 +569,9 @@ void TestPackage::versionAndIcon()
     startWine(p, {build("tests/windows/resources_wine.exe"), scr()});
     QVERIFY(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput();
-    log(out);
+    WineRun::log(out);
     QVERIFY(out.contains("resources_wine: "));
-    QVERIFY2(cases(out).isEmpty(), qPrintable(cases(out)));
+    QVERIFY2(WineRun::failedCases(out).isEmpty(), qPrintable(WineRun::failedCases(out)));
     QCOMPARE(p.exitCode(), 0);
 }
 

@@ -1,0 +1,132 @@
+#include "tests/support/WinePrefix.h"
+
+#include "tests/support/XDisplay.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+WinePrefix::WinePrefix(const QString& prefix, const QString& home)
+    : env(QProcessEnvironment::systemEnvironment())
+{
+    QDir().mkpath(prefix);
+    QDir().mkpath(home);
+    // The Windows Qt picks its own platform plugin.
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("WINEPREFIX", prefix);
+    env.insert("HOME", home);
+    env.insert("WINEDEBUG", "-all");
+    env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d");
+    // Qt's warnings reach standard error although the program is a GUI program.
+    env.insert("QT_FORCE_STDERR_LOGGING", "1");
+}
+
+QString WinePrefix::driveC() const
+{
+    return env.value("WINEPREFIX") + "/drive_c";
+}
+
+bool WinePrefix::boot()
+{
+    QByteArray output;
+    const QStringList command = runAs + QStringList{"wineboot", "-i"};
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        qWarning("%s", p.readAll().constData());
+        return false;
+    }
+    return QDir(driveC() + "/windows/system32").exists();
+}
+
+bool WinePrefix::start(QProcess& p, const QStringList& args, const QString& folder, Trace trace)
+{
+    QProcessEnvironment e = env;
+    if (trace == Trace::Loader)
+        e.insert("WINEDEBUG", "-all,+loaddll");
+    p.setProcessEnvironment(e);
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
+    const QStringList command = runAs + QStringList{"wine"} + args;
+    p.start(command.first(), command.mid(1));
+    return p.waitForStarted(10000);
+}
+
+int WinePrefix::run(const QStringList& args, int ms, QByteArray* output)
+{
+    QProcess p;
+    if (!start(p, args))
+        return -1;
+    const bool ended = p.waitForFinished(ms);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    if (output)
+        *output = p.readAllStandardOutput();
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void WinePrefix::stop()
+{
+    QProcess kill;
+    kill.setProcessEnvironment(env);
+    const QStringList command = runAs + QStringList{"wineserver", "-k"};
+    kill.start(command.first(), command.mid(1));
+    kill.waitForFinished(20000);
+}
+
+namespace WineRun {
+
+void log(const QByteArray& output)
+{
+    for (const QByteArray& line : output.trimmed().split('\n'))
+        qInfo("%s", line.trimmed().constData());
+}
+
+QString failedCases(const QByteArray& output)
+{
+    QStringList failed;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("FAIL"))
+            failed << QString::fromUtf8(line);
+    return failed.join('\n');
+}
+
+quint32 titledWindow(XDisplay& x, const QString& title, const QSize& size, QProcess& owner, int ms)
+{
+    quint32 found = 0;
+    // Either the window or the program's end, whichever comes first.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            for (quint32 w : x.children(x.root())) {
+                if (x.title(w) == title && x.isViewable(w) &&
+                    (size.isEmpty() || x.geometry(w).size() == size)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return owner.state() == QProcess::NotRunning;
+        },
+        ms));
+    return found;
+}
+
+bool endsWith(QProcess& p, int ms, int code)
+{
+    // waitForFinished() is false for a program that has already ended.
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(ms)) {
+        qWarning("still running after %d ms", ms);
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != code) {
+        qWarning("exit code %d, wanted %d; standard error:\n%s", p.exitCode(), code,
+                 p.readAllStandardError().right(3000).constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace WineRun
