@@ -123,7 +123,7 @@ void TestInstaller::initTestCase()
 {
     QVERIFY(x.ok());
     QVERIFY(work.isValid());
-    for (const char* msi : {MARIVO_OLDER_MSI, MARIVO_NEWER_MSI}) {
+    for (const char* msi : {MARIVO_OLDER_MSI, MARIVO_NEWER_MSI, MARIVO_OLDER_MSI_EARLIER_BUILD}) {
         QVERIFY2(QFile::exists(msi), msi);
         productCodes << msiProperty(msi, "ProductCode");
     }
@@ -255,7 +255,7 @@ void TestInstaller::tables()
     QCOMPARE(msiProperty(msi, "UpgradeCode").toUpper(), upgradeCode);
     QCOMPARE(msiProperty(msi, "ALLUSERS"), QString("1"));
     QCOMPARE(msiProperty(msi, "ARPPRODUCTICON"), QString("Marivo.ico"));
-    QVERIFY(productCodes.at(0) != productCodes.at(1));
+    QCOMPARE(QSet<QString>(productCodes.begin(), productCodes.end()).size(), 3);
     // The upgrade replaces every version up to this one, this one included (flags 256 | 512).
     bool replacesOwnVersion = false;
     for (const QStringList& row : msiTable(msi, "Upgrade"))
@@ -452,11 +452,15 @@ void TestInstaller::unzippedCopyKeepsItsFolder()
     QCOMPARE(fileBytes(userIni()), installedIni);
 }
 
-// The same installer again, and a rebuilt one of the same version, leave one installation.
+// The same installer again, and another build of the same version (a product code of its own),
+// leave one installation: the latter replaces the former.
 void TestInstaller::sameVersionAgain()
 {
     QCOMPARE(msiexec({"/i", MARIVO_OLDER_MSI, "/qn"}), 0);
     QCOMPARE(uninstallEntries().keys(), QStringList{productCodes.at(0)});
+    QCOMPARE(msiexec({"/i", MARIVO_OLDER_MSI_EARLIER_BUILD, "/qn"}), 0);
+    QCOMPARE(uninstallEntries().keys(), QStringList{productCodes.at(2)});
+    QVERIFY(QFile::exists(programFolder() + "/Marivo.scr"));
 }
 
 // The newer replaces the older and leaves the user's settings as they were; the older then
