@@ -98,6 +98,8 @@ private slots:
     void sameVersionAgain();
     void upgrade();
     void uninstall();
+    void launcherWithoutInstallation_data();
+    void launcherWithoutInstallation();
 
 private:
     QString programFolder() const { return wine.driveC() + "/Program Files/Marivo"; }
@@ -507,6 +509,34 @@ void TestInstaller::uninstall()
     QCOMPARE(registryLines(), registryBefore);
     QCOMPARE(uninstallEntries().size(), 0);
     QCOMPARE(fileBytes(userIni()), iniBeforeUpgrade);
+}
+
+// With nothing registered the launcher takes Marivo.scr beside itself, never itself; with no
+// program at all it ends with exit code 3. "/p 0" ends the program at once with exit code 2.
+void TestInstaller::launcherWithoutInstallation_data()
+{
+    QTest::addColumn<QString>("launcherName");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<int>("code");
+    QTest::newRow("beside the program") << "Launcher.scr" << true << 2;
+    QTest::newRow("alone") << "Launcher.scr" << false << 3;
+    QTest::newRow("alone, named as the program") << "Marivo.scr" << false << 3;
+}
+
+void TestInstaller::launcherWithoutInstallation()
+{
+    QFETCH(QString, launcherName);
+    QFETCH(bool, besideProgram);
+    QFETCH(int, code);
+    QCOMPARE(wine.run({"reg", "query", R"(HKLM\SOFTWARE\Marivo)"}, 60000), 1);
+    QTemporaryDir alone(work.filePath("alone-XXXXXX"));
+    const QString folder = besideProgram ? work.filePath("Marivo") : alone.path();
+    QVERIFY(QFile::exists(work.filePath("Marivo/Marivo.scr")));
+    const QString launcher = folder + "/" + launcherName;
+    QFile::remove(launcher);
+    QVERIFY(QFile::copy(build("launcher/Marivo.scr"), launcher));
+    QCOMPARE(wine.run({launcher, "/p", "0"}, 60000), code);
+    QFile::remove(launcher);
 }
 
 QTEST_MAIN(TestInstaller)
