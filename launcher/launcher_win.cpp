@@ -101,8 +101,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child{};
     // Suspended until it is in the job, so that not even its first moments run outside it.
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &child))
         return refuse(arguments, L"Marivo cannot be started: " + program);
     // Without the job (a system that refuses nested jobs) the program still runs.
     HANDLE job = makeJob();

@@ -23,30 +23,37 @@ void TestLaunchRules::arguments_data()
 {
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<QString>("arguments");
-    QTest::newRow("saver") << R"(C:\Windows\system32\Marivo.scr /s)" << "/s";
+    QTest::newRow("saver") << R"(C:\Windows\system32\Marivo.scr /s)"
+                           << "/s";
     QTest::newRow("quoted, preview") << R"("C:\Windows\system32\Marivo.scr" /p 65814)"
                                      << "/p 65814";
     QTest::newRow("quoted, settings with parent") << R"("C:\Windows\System32\MARIVO.SCR" /c:3412)"
                                                   << "/c:3412";
     QTest::newRow("blanks in the quoted name") << R"("C:\Program Files\x y\Marivo.scr"   /S)"
                                                << "/S";
-    QTest::newRow("tab between") << "Marivo.scr\t/s" << "/s";
-    QTest::newRow("no arguments") << R"("C:\Windows\system32\Marivo.scr")" << "";
-    QTest::newRow("no arguments, unquoted") << "Marivo.scr" << "";
-    QTest::newRow("trailing blanks") << "Marivo.scr   " << "";
-    QTest::newRow("unclosed quote") << R"("C:\Windows\Marivo.scr /s)" << "";
-    QTest::newRow("quoted arguments kept as they are")
-        << R"(Marivo.scr /p "12" "a b")" << R"(/p "12" "a b")";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("tab between") << "Marivo.scr\t/s"
+                                 << "/s";
+    QTest::newRow("no arguments") << R"("C:\Windows\system32\Marivo.scr")"
+                                  << "";
+    QTest::newRow("no arguments, unquoted") << "Marivo.scr"
+                                            << "";
+    QTest::newRow("trailing blanks") << "Marivo.scr   "
+                                     << "";
+    QTest::newRow("unclosed quote") << R"("C:\Windows\Marivo.scr /s)"
+                                    << "";
+    QTest::newRow("quoted arguments kept as they are") << R"(Marivo.scr /p "12" "a b")"
+                                                       << R"(/p "12" "a b")";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestLaunchRules::arguments()
 {
     QFETCH(QString, commandLine);
     QFETCH(QString, arguments);
-    QCOMPARE(QString::fromStdWString(
-                 LaunchRules::argumentsAfterProgramName(commandLine.toStdWString())),
-             arguments);
+    QCOMPARE(
+        QString::fromStdWString(LaunchRules::argumentsAfterProgramName(commandLine.toStdWString())),
+        arguments);
 }
 
 void TestLaunchRules::candidates_data()
@@ -55,14 +62,18 @@ void TestLaunchRules::candidates_data()
     QTest::addColumn<QString>("launcherFolder");
     QTest::addColumn<QStringList>("candidates");
     QTest::newRow("registered with a backslash")
-        << R"(C:\Program Files\Marivo\)" << R"(C:\Windows\system32)"
-        << QStringList{R"(C:\Program Files\Marivo\Marivo.scr)", R"(C:\Windows\system32\Marivo.scr)"};
+        << R"(C:\Program Files\Marivo\)"
+        << R"(C:\Windows\system32)"
+        << QStringList{R"(C:\Program Files\Marivo\Marivo.scr)",
+                       R"(C:\Windows\system32\Marivo.scr)"};
     QTest::newRow("registered without")
-        << R"(D:\Apps\Marivo)" << R"(C:\Windows\system32)"
+        << R"(D:\Apps\Marivo)"
+        << R"(C:\Windows\system32)"
         << QStringList{R"(D:\Apps\Marivo\Marivo.scr)", R"(C:\Windows\system32\Marivo.scr)"};
-    QTest::newRow("nothing registered") << "" << R"(C:\Tools)"
-                                        << QStringList{R"(C:\Tools\Marivo.scr)"};
-    QTest::newRow("nothing known") << "" << "" << QStringList{};
+    QTest::newRow("nothing registered") << ""
+                                        << R"(C:\Tools)" << QStringList{R"(C:\Tools\Marivo.scr)"};
+    QTest::newRow("nothing known") << ""
+                                   << "" << QStringList{};
 }
 
 void TestLaunchRules::candidates()
@@ -81,9 +92,12 @@ void TestLaunchRules::commandLine_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("commandLine");
-    QTest::newRow("saver") << "/s" << R"("C:\Program Files\Marivo\Marivo.scr" /s)";
-    QTest::newRow("preview") << "/p 65814" << R"("C:\Program Files\Marivo\Marivo.scr" /p 65814)";
-    QTest::newRow("settings") << "" << R"("C:\Program Files\Marivo\Marivo.scr")";
+    QTest::newRow("saver") << "/s"
+                           << R"("C:\Program Files\Marivo\Marivo.scr" /s)";
+    QTest::newRow("preview") << "/p 65814"
+                             << R"("C:\Program Files\Marivo\Marivo.scr" /p 65814)";
+    QTest::newRow("settings") << ""
+                              << R"("C:\Program Files\Marivo\Marivo.scr")";
 }
 
 // What the launcher hands on reads back, by Windows' own rule, as the same arguments.

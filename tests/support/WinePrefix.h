@@ -48,8 +48,7 @@ void log(const QByteArray& output);
 QString failedCases(const QByteArray& output);
 // A viewable top-level window with this title (and size, when not empty) while owner runs;
 // 0 when none came within ms or owner ended first.
-quint32 titledWindow(XDisplay& x, const QString& title, const QSize& size, QProcess& owner,
-                     int ms);
+quint32 titledWindow(XDisplay& x, const QString& title, const QSize& size, QProcess& owner, int ms);
 // Whether p ends (or has ended) within ms with this exit code; says why not in the log.
 bool endsWith(QProcess& p, int ms, int code);
 

@@ -87,8 +87,8 @@ int main(int argc, char** argv)
         return report.finish();
     }
     const DWORD pid = waitForSaver(launcher.dwProcessId, launcher.hProcess, 30000);
-    HANDLE program = pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
-                         : nullptr;
+    HANDLE program =
+        pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
     report.check("the saver's window belongs to a process the launcher started",
                  program ? "" : "no such window while the launcher ran");
     if (program) {

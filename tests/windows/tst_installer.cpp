@@ -208,8 +208,8 @@ QStringList TestInstaller::registryLines()
             return {QString("cannot export ") + hive};
         const QByteArray data = fileBytes(file);
         // UTF-16 with a byte-order mark.
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()) + 1,
-                                                data.size() / 2 - 1);
+        const QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(data.constData()) + 1, data.size() / 2 - 1);
         QString section;
         for (const QString& line : text.split("\r\n")) {
             if (line.startsWith('['))
@@ -261,9 +261,9 @@ void TestInstaller::tables()
     // The upgrade replaces every version up to this one, this one included (flags 256 | 512).
     bool replacesOwnVersion = false;
     for (const QStringList& row : msiTable(msi, "Upgrade"))
-        replacesOwnVersion = replacesOwnVersion ||
-                             (row.value(2) == version && row.value(4) == "768" &&
-                              row.value(6) == "MARIVO_REPLACED");
+        replacesOwnVersion =
+            replacesOwnVersion ||
+            (row.value(2) == version && row.value(4) == "768" && row.value(6) == "MARIVO_REPLACED");
     QVERIFY2(replacesOwnVersion, "no upgrade row that replaces the same version");
     QProcess info;
     info.start("msiinfo", {"suminfo", msi});
@@ -293,9 +293,9 @@ void TestInstaller::install()
     QVERIFY(!QFile::exists(system + "Qt5Core.dll"));
 
     QByteArray out;
-    QCOMPARE(wine.run({"reg", "query", R"(HKLM\SOFTWARE\Marivo)", "/v", "InstallFolder"}, 60000,
-                      &out),
-             0);
+    QCOMPARE(
+        wine.run({"reg", "query", R"(HKLM\SOFTWARE\Marivo)", "/v", "InstallFolder"}, 60000, &out),
+        0);
     QVERIFY2(out.contains(R"(InstallFolder    REG_SZ    C:\Program Files\Marivo\)"),
              out.constData());
 
@@ -324,7 +324,8 @@ void TestInstaller::install()
 void TestInstaller::launcherProgram()
 {
     QProcess dump;
-    dump.start("x86_64-w64-mingw32-objdump", {"-p", wine.driveC() + "/windows/system32/Marivo.scr"});
+    dump.start("x86_64-w64-mingw32-objdump",
+               {"-p", wine.driveC() + "/windows/system32/Marivo.scr"});
     QVERIFY(dump.waitForFinished(30000));
     const QString headers = QString::fromUtf8(dump.readAllStandardOutput());
     QVERIFY2(headers.contains(QRegularExpression(R"(Subsystem\s+00000002\s+\(Windows GUI\))")),
@@ -345,14 +346,13 @@ void TestInstaller::saverThroughLauncher()
 {
     QProcess saver;
     QVERIFY(wine.start(saver, {launcherPath, "/s"}));
-    const quint32 w =
-        WineRun::titledWindow(x, "Marivo", x.geometry(x.root()).size(), saver, 30000);
+    const quint32 w = WineRun::titledWindow(x, "Marivo", x.geometry(x.root()).size(), saver, 30000);
     QVERIFY2(w, "no full-screen window");
     QString problem;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); },
-                 20000),
-             qPrintable(problem));
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
+        qPrintable(problem));
     QCOMPARE(QSettings(userIni(), QSettings::IniFormat).value("1F").toString(), QString("true"));
     pressKey();
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
@@ -400,9 +400,8 @@ void TestInstaller::settingsThroughLauncher()
     QVERIFY(xdotool({"key", "--window", QString::number(w), "Escape"}));
     QVERIFY(WineRun::endsWith(dialog, 20000, 0));
     // "start" may end before the program: the dialog's own end shows in the file.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QSettings(userIni(), QSettings::IniFormat).value("3F").toString(), QString("false"),
-        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings(userIni(), QSettings::IniFormat).value("3F").toString(),
+                              QString("false"), 20000);
 }
 
 // The preview through the launcher lands in the host; the host destroyed ends the program and
