@@ -100,6 +100,7 @@ private slots:
     void uninstall();
     void launcherWithoutInstallation_data();
     void launcherWithoutInstallation();
+    void launcherSaysWhy();
 
 private:
     QString programFolder() const { return wine.driveC() + "/Program Files/Marivo"; }
@@ -536,6 +537,20 @@ void TestInstaller::launcherWithoutInstallation()
     QVERIFY(QFile::copy(build("launcher/Marivo.scr"), launcher));
     QCOMPARE(wine.run({launcher, "/p", "0"}, 60000), code);
     QFile::remove(launcher);
+}
+
+// Opened by the user (the settings) with no program to start, the launcher says so.
+void TestInstaller::launcherSaysWhy()
+{
+    QTemporaryDir alone(work.filePath("alone-XXXXXX"));
+    const QString launcher = alone.filePath("Marivo.scr");
+    QVERIFY(QFile::copy(build("launcher/Marivo.scr"), launcher));
+    QProcess settings;
+    QVERIFY(wine.start(settings, {launcher, "/c"}));
+    const quint32 message = WineRun::titledWindow(x, "Marivo", QSize(), settings, 30000);
+    QVERIFY2(message, "no message");
+    QVERIFY(xdotool({"key", "--window", QString::number(message), "Return"}));
+    QVERIFY(WineRun::endsWith(settings, 20000, 3));
 }
 
 QTEST_MAIN(TestInstaller)
