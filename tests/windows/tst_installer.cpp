@@ -163,7 +163,10 @@ QString TestInstaller::userIni() const
 int TestInstaller::msiexec(const QStringList& args)
 {
     QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
     const int code = wine.run(QStringList{"msiexec"} + args, 180000, &output);
+    qInfo("msiexec %s took %lld ms", qPrintable(args.join(' ')), clock.elapsed());
     if (code != 0)
         qInfo("msiexec %s: exit code %d\n%s", qPrintable(args.join(' ')), code,
               output.right(2000).constData());
