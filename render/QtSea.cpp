@@ -1,7 +1,6 @@
 #include "render/QtSea.h"
 
-#include "app/platform.h"
-#include "render/CRunFlagLocks.h"
+#include "render/CSettingsFile.h"
 #include "render/CSettingsTable.h"
 
 #include "objects/CBalloonGL.h"
@@ -10,10 +9,6 @@
 #include "render/CTrigTable.h"
 #include "sea/CSeaGL.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QAudioDevice>
@@ -24,10 +19,7 @@
 #include <QMediaContent>
 #endif
 #include <QOpenGLContext>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QSurface>
-#include <QTemporaryFile>
 #include <QTime>
 #include <QUrl>
 
@@ -42,56 +34,11 @@ QUrl soundUrl()
     return QUrl(QStringLiteral("qrc:/media/Marivo.mp3"));
 }
 
-QString& settingsDirectory()
-{
-    static QString directory;
-    return directory;
-}
-
-// Whether this process may create files in the folder. Trying it is the only answer that also
-// holds for access lists and read-only mounts.
-bool isWritableFolder(const QString& folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("/Marivo-XXXXXX.tmp"));
-    return probe.open();
-}
-
-// Whether this program runs from the folder the Windows installer registered.
-bool isInstalledCopy(const QString& programFolder)
-{
-    const QString registered = QString::fromStdWString(Platform::installedFolder());
-    if (registered.isEmpty())
-        return false;
-    const QString a = QFileInfo(registered).canonicalFilePath();
-    return !a.isEmpty() &&
-           a.compare(QFileInfo(programFolder).canonicalFilePath(), Qt::CaseInsensitive) == 0;
-}
-
-// The executable's folder when this process may write there, otherwise the user's
-// configuration folder, so that a system-wide installation still keeps settings and run flags.
-// An installed copy always uses the user's folder: run with rights to write into its folder (or
-// under Wine, where everyone may), it would share one file among all users and leave it behind
-// when uninstalled. Chosen once: every window of the process must use the same file.
-const QString& processSettingsDirectory()
-{
-    static const QString directory = [] {
-        const QString beside = QCoreApplication::applicationDirPath();
-        if (!isInstalledCopy(beside) && isWritableFolder(beside))
-            return beside;
-        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        QDir().mkpath(user);
-        return user;
-    }();
-    return directory;
-}
-
 } // namespace
 
 QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
 {
-    const QString directory =
-        settingsDirectory().isEmpty() ? processSettingsDirectory() : settingsDirectory();
-    iniPath = directory + QStringLiteral("/Marivo.ini");
+    settingsFile = new CSettingsFile();
 
     const QTime now = QTime::currentTime();
     std::srand(now.isValid() ? static_cast<unsigned>(now.msecsSinceStartOfDay()) : 0u);
@@ -108,8 +55,7 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
 
 QtSea::~QtSea()
 {
-    for (const QString& flag : qAsConst(flagsHeld))
-        CRunFlagLocks::release(iniPath, flag);
+    delete settingsFile;
     if (player)
         player->stop();
     releaseTextures();
@@ -127,7 +73,12 @@ QtSea::~QtSea()
 
 void QtSea::setSettingsDirectory(const QString& directory)
 {
-    settingsDirectory() = directory;
+    CSettingsFile::setDirectory(directory);
+}
+
+QString QtSea::settingsPath() const
+{
+    return settingsFile->path();
 }
 
 void QtSea::initializeGL()
@@ -373,50 +324,32 @@ bool QtSea::isSound() const
     return soundOn;
 }
 
-// Without a file every setting takes its default; with one, a key that is missing or unreadable
-// reads as false, 0 or an invalid colour.
 void QtSea::loadSettings()
 {
-    if (!QFile::exists(iniPath)) {
-        for (const CSetting& setting : CSettingsTable::all())
-            setting.set(*this, setting.byDefault);
-        return;
-    }
-    const QSettings s(iniPath, QSettings::IniFormat);
+    const QVariantMap values = settingsFile->read();
     for (const CSetting& setting : CSettingsTable::all())
-        setting.set(*this, setting.fromFile(s.value(setting.key)));
+        setting.set(*this, values.value(setting.key));
 }
 
 void QtSea::saveSettings()
 {
-    QSettings s(iniPath, QSettings::IniFormat);
+    settingsFile->write(settingValues());
+}
+
+QVariantMap QtSea::settingValues() const
+{
+    QVariantMap values;
     for (const CSetting& setting : CSettingsTable::all())
-        s.setValue(setting.key, setting.get(*this));
+        values.insert(setting.key, setting.get(*this));
+    return values;
 }
 
 void QtSea::writeRunFlag(const QString& flag, const bool& value)
 {
-    if (value && !flagsHeld.contains(flag)) {
-        CRunFlagLocks::hold(iniPath, flag);
-        flagsHeld << flag;
-    }
-    if (!value && flagsHeld.removeAll(flag) > 0) {
-        CRunFlagLocks::release(iniPath, flag);
-        // Another window of this process still shows (a screen of the saver that went away
-        // while the others stay): the file goes on saying so.
-        if (CRunFlagLocks::heldHere(iniPath, flag))
-            return;
-    }
-    if (!QFile::exists(iniPath))
-        saveSettings();
-    QSettings s(iniPath, QSettings::IniFormat);
-    s.setValue(flag, value);
+    settingsFile->writeRunFlag(flag, value, settingValues());
 }
 
-// A flag counts while a live process holds it: one left true in the file by a process that was
-// killed means nothing. With several holders the flag counts until the last lets it go; the
-// last holder of a process writes false into the file.
 bool QtSea::readRunFlag(const QString& flag)
 {
-    return CRunFlagLocks::isHeld(iniPath, flag);
+    return settingsFile->readRunFlag(flag);
 }

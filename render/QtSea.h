@@ -5,9 +5,10 @@
 
 #include <QColor>
 #include <QString>
-#include <QStringList>
+#include <QVariantMap>
 
 class CBalloonGL;
+class CSettingsFile;
 class CRainGL;
 class CSeaGL;
 class CTornadoGL;
@@ -16,8 +17,7 @@ class QMediaPlayer;
 
 // The scene widget every run mode shows: owns the sea, the balloon, the rain, the tornado,
 // their trigonometric tables and the background sound, and keeps them in the settings file
-// "Marivo.ini": beside the executable when the process may write there, otherwise in the user's
-// configuration folder.
+// "Marivo.ini" (CSettingsFile, which also says where it lives).
 class QtSea : public QtWidgetGL
 {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     void writeRunFlag(const QString& flag, const bool& value);
     bool readRunFlag(const QString& flag);
 
-    QString settingsPath() const { return iniPath; }
+    QString settingsPath() const;
     // Null until the scene first starts its sound.
     QMediaPlayer* mediaPlayer() const { return player; }
     CBalloonGL* balloon() const { return balloonGL; }
@@ -73,7 +73,7 @@ public:
     CTornadoGL* tornado() const { return tornadoGL; }
 
     // Folder that holds the settings file for scenes built from now on; empty means the folder
-    // the process chose at its first scene. Lets tests give every case a file of its own.
+    // the process chose (CSettingsFile::setDirectory).
     static void setSettingsDirectory(const QString& directory);
 
 protected:
@@ -83,10 +83,10 @@ protected:
 private:
     void releaseTextures();
     bool makePlayer();
+    QVariantMap settingValues() const;
 
-    QString iniPath;
-    // The run flags this scene has set true; they stop counting when it goes.
-    QStringList flagsHeld;
+    // Holds the run flags this scene has set true; they stop counting when it goes.
+    CSettingsFile* settingsFile = nullptr;
     bool balloonOn = false;
     bool rainOn = false;
     bool soundOn = false;

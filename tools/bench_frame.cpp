@@ -23,6 +23,7 @@
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
+#include "render/CSettingsFile.h"
 #include "render/QtSea.h"
 #include "sea/CSeaGL.h"
 #include "sea/CSeaWave.h"
@@ -88,20 +89,16 @@ double ms(qint64 ns)
     return ns / 1e6;
 }
 
-QString iniText(const Load& load)
-{
-    return QString("[General]\nBalloon=true\nBalloonTexture=true\nRain=true\nRainDrop=%1\n"
-                   "SeaFog=true\nSeaTextured=true\nSeaWave=%2\nTornado=true\nTornadoDrop=%1\n"
-                   "Flow=true\nSound=false\n")
-        .arg(load.drops)
-        .arg(load.waves);
-}
-
+// The default scene with the load's waves and drops, silent.
 void writeIni(const QString& folder, const Load& load)
 {
-    QFile ini(folder + "/Marivo.ini");
-    ini.open(QIODevice::WriteOnly);
-    ini.write(iniText(load).toLatin1());
+    const CSettingsFile file(folder + "/Marivo.ini");
+    QVariantMap values = file.read();
+    values["RainDrop"] = load.drops;
+    values["TornadoDrop"] = load.drops;
+    values["SeaWave"] = load.waves;
+    values["Sound"] = false;
+    file.write(values);
 }
 
 // The program started by p stamps its first buffer swap into swapFile (tools/first_swap.cpp).

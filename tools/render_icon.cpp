@@ -13,10 +13,11 @@
 // (30 cos t, 30 sin t, 12), t growing by 0.01 with every drawn frame; frames are painted until
 // t reaches the angle below, where the balloon is close to the camera and well to its right.
 #include "objects/CBalloonGL.h"
+#include "render/CSettingsFile.h"
 #include "render/QtSea.h"
 
 #include <QApplication>
-#include <QSettings>
+#include <QColor>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,20 +35,22 @@ const double cropHalf = 0.55;
 const double cropCentreX = 0.3;
 const double cropCentreY = -0.03;
 
+// A red balloon without its picture over the textured sea, nothing else, nothing moving.
 void writeSettings(const QString& directory)
 {
-    QSettings s(directory + QStringLiteral("/Marivo.ini"), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Balloon"), true);
-    s.setValue(QStringLiteral("BalloonTexture"), false);
-    s.setValue(QStringLiteral("BalloonColor"), QStringLiteral("#ff0000"));
-    s.setValue(QStringLiteral("Rain"), false);
-    s.setValue(QStringLiteral("Tornado"), false);
-    s.setValue(QStringLiteral("SeaTextured"), true);
-    s.setValue(QStringLiteral("SeaFog"), false);
-    s.setValue(QStringLiteral("SeaWave"), 10);
-    s.setValue(QStringLiteral("Flow"), false);
-    s.setValue(QStringLiteral("Sound"), false);
-    s.sync();
+    const CSettingsFile file(directory + QStringLiteral("/Marivo.ini"));
+    QVariantMap values = file.read();
+    values[QStringLiteral("Balloon")] = true;
+    values[QStringLiteral("BalloonTexture")] = false;
+    values[QStringLiteral("BalloonColor")] = QColor(255, 0, 0);
+    values[QStringLiteral("Rain")] = false;
+    values[QStringLiteral("Tornado")] = false;
+    values[QStringLiteral("SeaTextured")] = true;
+    values[QStringLiteral("SeaFog")] = false;
+    values[QStringLiteral("SeaWave")] = 10;
+    values[QStringLiteral("Flow")] = false;
+    values[QStringLiteral("Sound")] = false;
+    file.write(values);
 }
 
 } // namespace

@@ -3,17 +3,17 @@
 //   render_snapshot [--ini FILE] [--size WxH] [--frames N] [KEY=VALUE ...] OUT.png
 //
 // The settings are those of FILE (a Marivo.ini) or, without it, the built-in defaults; each
-// KEY=VALUE then sets one key of the settings file, read by the program's own rules
+// KEY=VALUE then sets one setting, read by the settings file's own rules
 // (SeaWave=30, SeaWired=true, RainColor=#00ff00). The sound stays off. 1280x720 and 150 frames
 // by default: by then the rain has spread over its heights. Qt's offscreen platform is used
 // unless QT_QPA_PLATFORM says otherwise; it still draws through the X display's GL, so run it
 // on a desktop or on a private X server (tools/make-scene-picture starts one).
+#include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -59,24 +59,19 @@ Request parse(const QStringList& args, QString& error)
     return r;
 }
 
-// Sets the KEY=VALUE settings in the scene's file and reads it again. Only keys the scene
-// itself writes are accepted, so that a misspelt key does not go unnoticed.
+// Gives the scene the KEY=VALUE settings, each value read as the settings file's would be. Only
+// the keys of the settings are accepted, so that a misspelt key does not go unnoticed.
 bool apply(QtSea& scene, const QStringList& settings, QString& error)
 {
-    scene.saveSettings();
-    {
-        QSettings file(scene.settingsPath(), QSettings::IniFormat);
-        for (const QString& setting : settings) {
-            const int eq = setting.indexOf('=');
-            const QString key = setting.left(eq);
-            if (eq < 1 || !file.contains(key)) {
-                error = QStringLiteral("unknown setting \"%1\"").arg(setting);
-                return false;
-            }
-            file.setValue(key, setting.mid(eq + 1));
+    for (const QString& setting : settings) {
+        const int eq = setting.indexOf('=');
+        const CSetting* known = eq < 1 ? nullptr : CSettingsTable::find(setting.left(eq));
+        if (!known) {
+            error = QStringLiteral("unknown setting \"%1\"").arg(setting);
+            return false;
         }
+        known->set(scene, known->fromFile(setting.mid(eq + 1)));
     }
-    scene.loadSettings();
     return true;
 }
 

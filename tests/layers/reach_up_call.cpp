@@ -1,0 +1,25 @@
+// A scene object that asks the platform, declared by hand so that it compiles: with CROSS_LAYER
+// it calls a function of the library above and must not link without it.
+#ifdef CROSS_LAYER
+namespace Platform {
+bool displayIsOn();
+}
+#endif
+
+class CReachUp
+{
+public:
+    bool visible() const
+    {
+#ifdef CROSS_LAYER
+        return Platform::displayIsOn();
+#else
+        return true;
+#endif
+    }
+};
+
+bool reachUpCall()
+{
+    return CReachUp().visible();
+}
