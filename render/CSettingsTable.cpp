@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -47,8 +49,16 @@ QVariant CSetting::fromFile(const QVariant& stored) const
     switch (type) {
     case Bool:
         return stored.toBool();
-    case Count:
-        return stored.toInt();
+    case Count: {
+        // Read wide and held to the int range: a count beyond it is the most or the least there
+        // is, not whatever its low bits make.
+        bool ok = false;
+        const qlonglong count = stored.toLongLong(&ok);
+        if (!ok)
+            return 0;
+        return static_cast<int>(std::clamp<qlonglong>(count, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    }
     case Colour:
         break;
     }

@@ -35,15 +35,16 @@ struct CSetting
     std::function<void(QtSea&, const QVariant&)> set;
 
     // A value as the file gave it, in the setting's own form: text other than "", "0" and
-    // "false" is true, a count that is no number is 0, a colour is read by its name and is
-    // invalid (black) when it has none.
+    // "false" is true, a count that is no whole number (or beyond 64 bits) is 0 and one beyond
+    // the int range is held to it, a colour is read by its name and is invalid (black) when it
+    // has none.
     QVariant fromFile(const QVariant& stored) const;
 };
 
 class CSettingsTable
 {
 public:
-    // The sixteen settings, in the order the file is read and written.
+    // Every setting, in the order the file is read and written.
     static const QVector<CSetting>& all();
     // Null for a key that is no setting (a run flag, for one).
     static const CSetting* find(const QString& key);

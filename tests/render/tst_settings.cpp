@@ -1,46 +1,25 @@
 #include "render/CSettingsTable.h"
 #include "render/QtSea.h"
-#include "tests/support/RunFlagHolder.h"
 #include "tests/support/SettingsFolder.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/SettingsText.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
-#include <cstdio>
-#include <memory>
+using SettingsText::absentText;
+using SettingsText::defaultText;
+using SettingsText::keyed;
+using SettingsText::sceneState;
+using TestSupport::fileBytes;
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The scene and its settings: what a file gives the scene (through the settings table, onto the
+// scene's own accessors), what the scene leaves when it saves, and the README's table. The file
+// itself (where it lives, hostile contents, run flags) is tested without a scene in
+// tst_settingsfile.
 namespace {
 
-// Hands a path to the user of settingsLocation, who may then write there, or opens it for
-// reading and running only.
-bool giveAway(const QString& path, bool writable)
-{
-    return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
-}
-
-// The scene and the settings file it reads, in a folder of its own.
-using Fixture = SettingsFolder;
-
-QStringList settingsKeys()
-{
-    QStringList keys;
-    for (const CSetting& setting : CSettingsTable::all())
-        keys << setting.key;
-    return keys;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Files in tests/data: written by the program itself (built against Qt 5, or against Qt 6 for
-// "qt6-*.ini"), or by hand with what the program left after saving on top of them
-// ("<name>.saved.ini"). Both builds read every file and save the same bytes.
+// Files in tests/data: hand-edited ones ("hand-*.ini") with what the program left after saving
+// on top of them ("<name>.saved.ini").
 QString dataFile(const QString& name)
 {
     return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
@@ -64,7 +43,7 @@ QStringList readmeSettings()
 {
     QStringList rows;
     const QStringList lines =
-        QString::fromUtf8(bytesOf(MARIVO_SOURCE_DIR "/README.md")).split('\n');
+        QString::fromUtf8(fileBytes(MARIVO_SOURCE_DIR "/README.md")).split('\n');
     const int header = lines.indexOf("| Key | Meaning | Range (dialog) | Default |");
     for (int i = header + 2; header >= 0 && i < lines.size() && lines[i].startsWith('|'); ++i) {
         QStringList cells = lines[i].split('|');
@@ -81,23 +60,6 @@ QStringList readmeSettings()
     return rows;
 }
 
-// Every setting of a scene as text, in the order of the settings keys.
-QStringList state(const QtSea& s)
-{
-    auto c = [](const QColor& color) {
-        return color.isValid() ? color.name() : QStringLiteral("invalid");
-    };
-    auto b = [](bool v) { return QString::number(v); };
-    return {b(s.isBalloon()),        c(s.balloonColor()),
-            b(s.isBalloonTexture()), b(s.isRain()),
-            c(s.rainColor()),        QString::number(s.rainDrop()),
-            c(s.seaColor()),         b(s.isSeaFog()),
-            b(s.isSeaTextured()),    QString::number(s.seaWave()),
-            b(s.isSeaWired()),       b(s.isTornado()),
-            c(s.tornadoColor()),     QString::number(s.tornadoDrop()),
-            b(s.isSeaFlow()),        b(s.isSound())};
-}
-
 } // namespace
 
 class TestSettings : public QObject
@@ -107,149 +69,61 @@ class TestSettings : public QObject
 private slots:
     void fileToScene_data();
     void fileToScene();
-    void storedFiles_data();
-    void storedFiles();
     void readmeTableFollowsSettings();
-    void noFileWritesNothingUntilFirstFlag();
+    void defaultsWithoutFile();
     void roundTrip();
-    void deletedFileIsRecreatedFromScene();
-    void settingsLocation_data();
-    void settingsLocation();
-    void runFlags();
-    void concurrentWriters();
+    void flagWritesTheScenesSettings();
 };
 
+// A file is read into the scene: each setting onto its own accessor, counts limited by the
+// scene; saving on top of a hand-edited file leaves what the program always left.
 void TestSettings::fileToScene_data()
 {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QStringList>("expected");
-    const QStringList allOff = {"0", "invalid", "0", "0", "invalid", "0", "invalid", "0",
-                                "0", "5",       "0", "0", "invalid", "0", "0",       "0"};
-    QTest::newRow("only SeaWave=5") << QByteArray("[General]\nSeaWave=5\n") << allOff;
-    QStringList green = allOff;
-    green[4] = "#00ff00";
-    QTest::newRow("RainColor by hand")
-        << QByteArray("[General]\nSeaWave=5\nRainColor=#00ff00\n") << green;
-    QStringList named = allOff;
-    named[0] = "1";
-    named[12] = "#ff0000";
-    named[13] = "1000";
-    QTest::newRow("named colour, spaces")
-        << QByteArray(
-               "[General]\nSeaWave = 5\nBalloon = true\nTornadoColor=red\nTornadoDrop=1000\n")
-        << named;
-    QStringList capped = allOff;
-    capped[5] = "1000000";
-    capped[9] = "1000";
-    capped[13] = "0";
-    QTest::newRow("huge and negative counts")
-        << QByteArray("[General]\nRainDrop=2147483647\nSeaWave=99999\nTornadoDrop=-7\n") << capped;
-    QStringList overflow = allOff;
-    overflow[5] = "0";
-    overflow[9] = "0";
-    QTest::newRow("counts beyond int")
-        << QByteArray("[General]\nRainDrop=99999999999999999999\nSeaWave=-99999999999\n")
-        << overflow;
-    QStringList wrongTypes = allOff;
-    wrongTypes[0] = "1"; // any text but "", "0" and "false" reads as true
-    wrongTypes[9] = "0";
-    QTest::newRow("wrong types")
-        << QByteArray("[General]\nBalloon=maybe\nSeaWave=lots\nRainColor=12\nSeaColor=true\n"
-                      "Sound=@Invalid()\nFlow=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\tQDateTime)\n")
-        << wrongTypes;
-    QStringList broken = allOff;
-    broken[9] = "0";
-    QTest::newRow("broken variants")
-        << QByteArray("[General]\nBalloonColor=@Variant(\nSeaColor=@Variant(\\0\\0\\0\\x43\\x1\n"
-                      "RainColor=@Variant(\\xff\\xff\\xff\\xff)\nTornadoColor=\"@Variant(zz\"\n")
-        << broken;
-    QByteArray junk(4096, '\0');
-    for (int i = 0; i < junk.size(); ++i)
-        junk[i] = char((i * 7919 + 13) % 256);
-    QStringList allZero = allOff;
-    allZero[9] = "0";
-    QTest::newRow("binary junk") << junk << allZero;
-    QTest::newRow("empty file") << QByteArray() << allZero;
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected"); // the settings the scene shows other than absent
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("every key changed")
+        << "every-key-changed.ini"
+        << QStringList{"BalloonColor=#010203", "RainColor=#fe8007", "RainDrop=1234",
+                       "SeaColor=#112233",     "SeaWave=77",        "SeaWired=1",
+                       "TornadoColor=#c86432", "TornadoDrop=4321"}
+        << "every-key-changed.ini";
+    QTest::newRow("hex colours") << "hand-hex-colours.ini"
+                                 << QStringList{"Balloon=1",         "BalloonColor=#00ff00",
+                                                "RainColor=#00ff00", "SeaColor=#ff8000",
+                                                "SeaWave=7",         "TornadoColor=#112233"}
+                                 << "hand-hex-colours.saved.ini";
+    QTest::newRow("colour names, spaces")
+        << "hand-colour-names.ini"
+        << QStringList{"BalloonColor=#008000", "Rain=1",           "RainColor=#87ceeb",
+                       "RainDrop=1500",        "SeaColor=#000080", "SeaWave=12"}
+        << "hand-colour-names.saved.ini";
+    QTest::newRow("negative and huge counts")
+        << "hand-extreme-counts.ini"
+        << QStringList{"SeaWave=1000", "Tornado=1", "TornadoDrop=1000000"}
+        << "hand-extreme-counts.saved.ini";
+    QTest::newRow("garbage counts and flags")
+        << "hand-garbage-counts.ini" << QStringList{"Balloon=1"} << "hand-garbage-counts.saved.ini";
+    QTest::newRow("missing keys, a run flag")
+        << "hand-missing-keys.ini" << QStringList{"SeaWave=5", "Tornado=1"}
+        << "hand-missing-keys.saved.ini";
+    QTest::newRow("no section") << "hand-no-section.ini"
+                                << QStringList{"Rain=1", "RainColor=#123456", "SeaWave=3"}
+                                << "hand-no-section.saved.ini";
 }
 
 void TestSettings::fileToScene()
 {
-    QFETCH(QByteArray, file);
-    QFETCH(QStringList, expected);
-    Fixture f;
-    f.write(file);
-    const auto scene = f.scene();
-    QCOMPARE(state(*scene), expected);
-}
-
-// A file is read into the same scene as ever, and saving on top of it leaves the same bytes:
-// the program's own files come back unchanged, hand-edited ones as the program always left them.
-void TestSettings::storedFiles_data()
-{
-    QTest::addColumn<QString>("file"); // empty: no file at all
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("saved");
-    const QStringList defaults = {"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
-                                  "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
-    QTest::newRow("no file") << QString() << defaults << "defaults.ini";
-    QTest::newRow("defaults") << "defaults.ini" << defaults << "defaults.ini";
-    QTest::newRow("every key changed")
-        << "every-key-changed.ini"
-        << QStringList{"0", "#010203", "0", "0", "#fe8007", "1234", "#112233", "0",
-                       "0", "77",      "1", "0", "#c86432", "4321", "0",       "0"}
-        << "every-key-changed.ini";
-    QTest::newRow("defaults, Qt 6") << "qt6-defaults.ini" << defaults << "qt6-defaults.ini";
-    QTest::newRow("every key changed and run flags, Qt 6")
-        << "qt6-every-key-changed.ini"
-        << QStringList{"0", "#0a141e", "0", "1", "#fa8000", "98765", "#00ff7f", "0",
-                       "0", "42",      "1", "0", "#ffffff", "1000",  "0",       "0"}
-        << "qt6-every-key-changed.ini";
-    QTest::newRow("hex colours") << "hand-hex-colours.ini"
-                                 << QStringList{"1",       "#00ff00", "0", "0", "#00ff00", "0",
-                                                "#ff8000", "0",       "0", "7", "0",       "0",
-                                                "#112233", "0",       "0", "0"}
-                                 << "hand-hex-colours.saved.ini";
-    QTest::newRow("colour names, spaces")
-        << "hand-colour-names.ini"
-        << QStringList{"0", "#008000", "0", "1", "#87ceeb", "1500", "#000080", "0",
-                       "0", "12",      "0", "0", "invalid", "0",    "0",       "0"}
-        << "hand-colour-names.saved.ini";
-    QTest::newRow("negative and huge counts")
-        << "hand-extreme-counts.ini"
-        << QStringList{"0", "invalid", "0", "0", "invalid", "0",       "invalid", "0",
-                       "0", "1000",    "0", "1", "invalid", "1000000", "0",       "0"}
-        << "hand-extreme-counts.saved.ini";
-    QTest::newRow("garbage counts and flags")
-        << "hand-garbage-counts.ini"
-        << QStringList{"1", "invalid", "0", "0", "invalid", "0", "invalid", "0",
-                       "0", "0",       "0", "0", "invalid", "0", "0",       "0"}
-        << "hand-garbage-counts.saved.ini";
-    QTest::newRow("missing keys, a run flag")
-        << "hand-missing-keys.ini"
-        << QStringList{"0", "invalid", "0", "0", "invalid", "0", "invalid", "0",
-                       "0", "5",       "0", "1", "invalid", "0", "0",       "0"}
-        << "hand-missing-keys.saved.ini";
-    QTest::newRow("no section") << "hand-no-section.ini"
-                                << QStringList{"0",       "invalid", "0", "1", "#123456", "0",
-                                               "invalid", "0",       "0", "3", "0",       "0",
-                                               "invalid", "0",       "0", "0"}
-                                << "hand-no-section.saved.ini";
-}
-
-void TestSettings::storedFiles()
-{
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
     QFETCH(QString, saved);
-    Fixture f;
-    if (!file.isEmpty())
-        f.write(bytesOf(dataFile(file)));
+    SettingsFolder f(fileBytes(dataFile(file)));
     const auto scene = f.scene();
-    QCOMPARE(state(*scene), expected);
+    QCOMPARE(sceneState(*scene), keyed(expected, absentText));
     scene->saveSettings();
-    const QByteArray want = bytesOf(dataFile(saved));
+    const QByteArray want = fileBytes(dataFile(saved));
     QVERIFY(!want.isEmpty());
-    QCOMPARE(bytesOf(f.ini()), want);
+    QCOMPARE(fileBytes(f.ini()), want);
 }
 
 // The README's settings table names every key in the table's order, with the range the dialog
@@ -278,35 +152,20 @@ void TestSettings::readmeTableFollowsSettings()
     QCOMPARE(readmeSettings(), table);
 }
 
-void TestSettings::noFileWritesNothingUntilFirstFlag()
+// Without a file the scene shows every default and writes nothing.
+void TestSettings::defaultsWithoutFile()
 {
-    Fixture f;
+    SettingsFolder f;
     const auto scene = f.scene();
-    const QStringList defaults = {"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
-                                  "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
-    QCOMPARE(state(*scene), defaults);
-    QVERIFY(!QFile::exists(f.ini()));
+    QCOMPARE(sceneState(*scene), keyed({}, defaultText));
     QVERIFY(!scene->readRunFlag("1F"));
     QVERIFY(!QFile::exists(f.ini()));
-
-    scene->writeRunFlag("2F", true);
-    QVERIFY(QFile::exists(f.ini()));
-    QSettings s(f.ini(), QSettings::IniFormat);
-    QStringList keys = s.allKeys();
-    keys.sort();
-    QStringList want = settingsKeys();
-    want << "2F";
-    want.sort();
-    QCOMPARE(keys, want);
-    QCOMPARE(s.value("RainColor").value<QColor>(), QColor(85, 0, 127));
-    QCOMPARE(s.value("2F").toBool(), true);
-    QVERIFY(scene->readRunFlag("2F"));
 }
 
+// What the scene is given survives saving and a new scene.
 void TestSettings::roundTrip()
 {
-    Fixture f;
-    f.write("[General]\nSeaWave=3\n");
+    SettingsFolder f("[General]\nSeaWave=3\n");
     auto first = f.scene();
     first->setBalloon(true);
     first->setBalloonColor(QColor(1, 2, 3));
@@ -325,180 +184,36 @@ void TestSettings::roundTrip()
     first->setSeaFlow(true);
     first->setSound(false);
     first->saveSettings();
-    const QStringList saved = state(*first);
+    const QStringList saved = sceneState(*first);
+    QCOMPARE(saved, keyed({"Balloon=1", "BalloonColor=#010203", "BalloonTexture=1", "Rain=1",
+                           "RainColor=#fe8007", "RainDrop=1234", "SeaColor=#112233", "SeaFog=1",
+                           "SeaWave=77", "SeaWired=1", "TornadoColor=#c86432", "TornadoDrop=4321",
+                           "Flow=1"},
+                          absentText));
     first.reset();
 
     const auto second = f.scene();
-    QCOMPARE(state(*second), saved);
-    QCOMPARE(second->rainColor().rgba(), QColor(254, 128, 7).rgba());
+    QCOMPARE(sceneState(*second), saved);
 }
 
-void TestSettings::deletedFileIsRecreatedFromScene()
+// A run flag written without a file writes the scene's settings as it has them; the scene's
+// flags go with it.
+void TestSettings::flagWritesTheScenesSettings()
 {
-    Fixture f;
-    const auto scene = f.scene();
-    scene->writeRunFlag("1F", true);
-    QVERIFY(QFile::remove(f.ini()));
+    SettingsFolder f;
+    auto scene = f.scene();
     scene->setSeaWave(42);
     scene->setRainColor(QColor(9, 8, 7));
-    scene->writeRunFlag("1F", false);
-    QSettings s(f.ini(), QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 17);
+    scene->writeRunFlag("1F", true);
+    QVERIFY(scene->readRunFlag("1F"));
+    const QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.allKeys().size(), SettingsLiterals::all().size() + 1);
     QCOMPARE(s.value("SeaWave").toInt(), 42);
     QCOMPARE(s.value("RainColor").value<QColor>(), QColor(9, 8, 7));
-    QCOMPARE(s.value("1F").toBool(), false);
+    scene.reset();
+    QVERIFY(!f.scene()->readRunFlag("1F"));
 }
 
-void TestSettings::settingsLocation_data()
-{
-    QTest::addColumn<bool>("besideWritable");
-    QTest::addColumn<bool>("configWritable");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("writable executable folder") << true << true << "beside";
-    QTest::newRow("unwritable executable folder") << false << true << "config";
-    QTest::newRow("both folders unwritable") << false << false << "none";
-}
-
-// A copy of this program, run twice as the test's user (tests/support/TestUser), reports
-// where its scene keeps the settings; the second run must find the first run's flag in the file
-// (though it no longer counts: the first run has ended).
-void TestSettings::settingsLocation()
-{
-    QFETCH(bool, besideWritable);
-    QFETCH(bool, configWritable);
-    QFETCH(QString, expected);
-    QTemporaryDir dir;
-    const QString bin = dir.filePath("bin"), config = dir.filePath("config");
-    const QString runtime = dir.filePath("runtime");
-    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config) && QDir().mkpath(runtime));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
-    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
-    QVERIFY(giveAway(bin, besideWritable) && giveAway(config, configWritable));
-    QVERIFY(giveAway(runtime, true));
-    const QString file = expected == "beside" ? bin + "/Marivo.ini" : config + "/Marivo/Marivo.ini";
-
-    const QString stored = expected == "none" ? "0" : "1";
-    for (const QString& before : {QStringLiteral("0"), stored}) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", config);
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        child.setProcessEnvironment(env);
-        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
-        child.start(command.first(), command.mid(1));
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        const QStringList report =
-            QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
-        QCOMPARE(report.mid(0, 4), (QStringList{file, before, stored, "0"}));
-    }
-    QCOMPARE(QFile::exists(file), expected != "none");
-    const auto entries = [](const QString& folder) {
-        return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    };
-    const QStringList besideFiles =
-        expected == "beside" ? QStringList{"Marivo.ini", "settings"} : QStringList{"settings"};
-    QCOMPARE(entries(bin), besideFiles);
-    QCOMPARE(entries(config), expected == "config" ? QStringList{"Marivo"} : QStringList());
-}
-
-void TestSettings::runFlags()
-{
-    Fixture f;
-    f.write("[General]\nSeaWave=2\n1F=true\n");
-    const auto scene = f.scene();
-    // Left true by a process that is gone: it does not count.
-    QVERIFY(!scene->readRunFlag("1F"));
-    {
-        const RunFlagHolder saver(f.ini(), "1F");
-        QVERIFY(scene->readRunFlag("1F"));
-        QVERIFY(!scene->readRunFlag("3F"));
-    }
-    QVERIFY(!scene->readRunFlag("1F"));
-    scene->writeRunFlag("3F", true);
-    QVERIFY(scene->readRunFlag("3F"));
-    {
-        // Two holders: the flag counts until both let it go, whatever the file says.
-        const RunFlagHolder other(f.ini(), "3F");
-        scene->writeRunFlag("3F", false);
-        QVERIFY(scene->readRunFlag("3F"));
-    }
-    QVERIFY(!scene->readRunFlag("3F"));
-    scene->writeRunFlag("3F", true);
-    // The file existed, so no settings were added to it.
-    QSettings s(f.ini(), QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 3);
-    scene->saveSettings();
-    QSettings t(f.ini(), QSettings::IniFormat);
-    QCOMPARE(t.allKeys().size(), 18);
-    QVERIFY(t.value("1F").toBool());
-    QVERIFY(t.value("3F").toBool());
-}
-
-// One process toggles a run flag while another saves its settings, a few hundred times each.
-void TestSettings::concurrentWriters()
-{
-    Fixture f;
-    f.write("[General]\nSeaWave=4\n");
-    QProcess flags, saver;
-    const QString self = QCoreApplication::applicationFilePath();
-    flags.start(self, {"--writer", f.path(), "flags"});
-    saver.start(self, {"--writer", f.path(), "save"});
-    QVERIFY(flags.waitForFinished(120000));
-    QVERIFY(saver.waitForFinished(120000));
-    QCOMPARE(flags.exitCode(), 0);
-    QCOMPARE(saver.exitCode(), 0);
-    QSettings s(f.ini(), QSettings::IniFormat);
-    QCOMPARE(s.status(), QSettings::NoError);
-    for (const QString& key : settingsKeys())
-        QVERIFY2(s.contains(key), qPrintable(key));
-    QCOMPARE(s.value("SeaWave").toInt(), 4);
-    QVERIFY(s.contains("1F"));
-    QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
-}
-
-// The child of settingsLocation: the settings file its scene chose, the "1F" flag as found there,
-// and the flag after writing it true and saving the settings.
-static int runLocation()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
-    QtSea scene;
-    const bool before = QSettings(scene.settingsPath(), QSettings::IniFormat).value("1F").toBool();
-    const bool counted = scene.readRunFlag("1F");
-    scene.writeRunFlag("1F", true);
-    scene.saveSettings();
-    std::printf("%s\n%d\n%d\n%d\n", qPrintable(scene.settingsPath()), before,
-                scene.readRunFlag("1F"), counted);
-    return 0;
-}
-
-// The writer half of concurrentWriters, run as a second process of this test.
-static int runWriter(const QString& dir, const QString& what)
-{
-    QtSea::setSettingsDirectory(dir);
-    QtSea scene;
-    for (int i = 0; i < 300; ++i) {
-        if (what == QLatin1String("flags"))
-            scene.writeRunFlag("1F", i % 2 == 0);
-        else
-            scene.saveSettings();
-    }
-    return 0;
-}
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
-        return runLocation();
-    if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
-        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    TestSettings test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestSettings)
 
 #include "tst_settings.moc"

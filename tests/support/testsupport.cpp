@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <cstdlib>
 
@@ -36,6 +37,28 @@ QColor meanColor(const QImage& image, int x, int y, int radius)
     if (count == 0)
         return QColor();
     return QColor(int(r / count), int(g / count), int(b / count));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+void endProcess(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (p.waitForFinished(5000))
+        return;
+    p.kill();
+    p.waitForFinished(5000);
 }
 
 QByteArray defaultsWith(const QStringList& changes)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QImage;
+class QProcess;
 
 namespace TestSupport {
 
@@ -16,6 +17,14 @@ QString describe(const QColor& c);
 bool near(const QColor& a, const QColor& b, int tolerance);
 // Mean colour of a square of side 2 * radius + 1 around (x, y).
 QColor meanColor(const QImage& image, int x, int y, int radius);
+
+// The whole file, or nothing when it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Runs xdotool on the test's X server with the arguments; true when it succeeded.
+bool xdotool(const QStringList& args);
+// Ends p if it still runs: SIGTERM first, so that it can take its run flags down, then SIGKILL
+// when it has not gone within a few seconds. Returns once it has ended.
+void endProcess(QProcess& p);
 
 // The stored defaults file (tests/data/defaults.ini) with the given "Key=value" lines in place of
 // its own; empty when the file cannot be read.

@@ -1,0 +1,363 @@
+#include "render/CSettingsFile.h"
+#include "tests/support/RunFlagHolder.h"
+#include "tests/support/SettingsText.h"
+#include "tests/support/TestUser.h"
+#include "tests/support/testsupport.h"
+
+#include <QtTest>
+
+#include <cstdio>
+
+using SettingsText::absentText;
+using SettingsText::defaultText;
+using SettingsText::keyed;
+using TestSupport::fileBytes;
+
+namespace {
+
+// Files in tests/data written by the program itself, built against Qt 5 or, for "qt6-*.ini",
+// Qt 6: both builds read every file and write the same bytes.
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
+}
+
+// Hands a path to the user of settingsLocation, who may then write there, or opens it for
+// reading and running only.
+bool giveAway(const QString& path, bool writable)
+{
+    return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
+}
+
+// A settings file of the case's own, with the given text (none without it).
+struct Folder
+{
+    QTemporaryDir dir;
+    QString ini() const { return dir.filePath("Marivo.ini"); }
+    void write(const QByteArray& text) const
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList keysInFile() const
+    {
+        QStringList keys = QSettings(ini(), QSettings::IniFormat).allKeys();
+        keys.sort();
+        return keys;
+    }
+};
+
+QStringList sorted(QStringList keys)
+{
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostileFiles_data();
+    void hostileFiles();
+    void storedFiles_data();
+    void storedFiles();
+    void noFileUntilFirstFlag();
+    void deletedFileIsWrittenAgain();
+    void runFlags();
+    void concurrentWriters();
+    void settingsLocation_data();
+    void settingsLocation();
+};
+
+// Whatever a hand-edited file holds, every setting reads as a value of its kind: missing or
+// unreadable ones as false, 0 or an invalid colour. Counts are read as they stand, held to the
+// int range (the scene limits them further).
+void TestSettingsFile::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected"); // the settings that read other than absent
+    QTest::newRow("only SeaWave=5")
+        << QByteArray("[General]\nSeaWave=5\n") << QStringList{"SeaWave=5"};
+    QTest::newRow("colour by hand")
+        << QByteArray("[General]\nRainColor=#00ff00\n") << QStringList{"RainColor=#00ff00"};
+    QTest::newRow("named colour, spaces")
+        << QByteArray("[General]\nSeaWave = 5\nBalloon = true\nTornadoColor=red\n")
+        << QStringList{"SeaWave=5", "Balloon=1", "TornadoColor=#ff0000"};
+    QTest::newRow("huge and negative counts")
+        << QByteArray("[General]\nRainDrop=2147483647\nSeaWave=99999\nTornadoDrop=-7\n")
+        << QStringList{"RainDrop=2147483647", "SeaWave=99999", "TornadoDrop=-7"};
+    QTest::newRow("counts beyond int")
+        << QByteArray("[General]\nRainDrop=99999999999999999999\nSeaWave=-99999999999\n"
+                      "TornadoDrop=4294967298\n")
+        << QStringList{"SeaWave=-2147483648", "TornadoDrop=2147483647"};
+    // Any text but "", "0" and "false" reads as true.
+    QTest::newRow("wrong types")
+        << QByteArray("[General]\nBalloon=maybe\nSeaWave=lots\nRainColor=12\nSeaColor=true\n"
+                      "Sound=@Invalid()\nFlow=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\tQDateTime)\n")
+        << QStringList{"Balloon=1"};
+    QTest::newRow("broken variants")
+        << QByteArray("[General]\nBalloonColor=@Variant(\nSeaColor=@Variant(\\0\\0\\0\\x43\\x1\n"
+                      "RainColor=@Variant(\\xff\\xff\\xff\\xff)\nTornadoColor=\"@Variant(zz\"\n")
+        << QStringList();
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) % 256);
+    QTest::newRow("binary junk") << junk << QStringList();
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+}
+
+void TestSettingsFile::hostileFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    Folder f;
+    f.write(file);
+    QCOMPARE(SettingsText::fromValues(CSettingsFile(f.ini()).read()), keyed(expected, absentText));
+}
+
+// The program's own files are read as they were written, and writing what was read gives the
+// same bytes.
+void TestSettingsFile::storedFiles_data()
+{
+    QTest::addColumn<QString>("file");         // empty: no file at all
+    QTest::addColumn<QStringList>("expected"); // the settings away from their defaults
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no file") << QString() << QStringList() << "defaults.ini";
+    QTest::newRow("defaults") << "defaults.ini" << QStringList() << "defaults.ini";
+    QTest::newRow("defaults, Qt 6") << "qt6-defaults.ini" << QStringList() << "qt6-defaults.ini";
+    QTest::newRow("every key changed") << "every-key-changed.ini"
+                                       << QStringList{"Balloon=0",
+                                                      "BalloonColor=#010203",
+                                                      "BalloonTexture=0",
+                                                      "Rain=0",
+                                                      "RainColor=#fe8007",
+                                                      "RainDrop=1234",
+                                                      "SeaColor=#112233",
+                                                      "SeaFog=0",
+                                                      "SeaTextured=0",
+                                                      "SeaWave=77",
+                                                      "SeaWired=1",
+                                                      "Tornado=0",
+                                                      "TornadoColor=#c86432",
+                                                      "TornadoDrop=4321",
+                                                      "Flow=0",
+                                                      "Sound=0"}
+                                       << "every-key-changed.ini";
+    QTest::newRow("every key changed and run flags, Qt 6")
+        << "qt6-every-key-changed.ini" << QStringList{"Balloon=0",        "BalloonColor=#0a141e",
+                                                      "BalloonTexture=0", "RainColor=#fa8000",
+                                                      "RainDrop=98765",   "SeaColor=#00ff7f",
+                                                      "SeaFog=0",         "SeaTextured=0",
+                                                      "SeaWave=42",       "SeaWired=1",
+                                                      "Tornado=0",        "TornadoColor=#ffffff",
+                                                      "TornadoDrop=1000", "Flow=0",
+                                                      "Sound=0"}
+        << "qt6-every-key-changed.ini";
+}
+
+void TestSettingsFile::storedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, written);
+    Folder f;
+    if (!file.isEmpty())
+        f.write(fileBytes(dataFile(file)));
+    CSettingsFile settings(f.ini());
+    const QVariantMap values = settings.read();
+    QCOMPARE(SettingsText::fromValues(values), keyed(expected, defaultText));
+    settings.write(values);
+    const QByteArray want = fileBytes(dataFile(written));
+    QVERIFY(!want.isEmpty());
+    QCOMPARE(fileBytes(f.ini()), want);
+}
+
+// Without a file nothing is written until a run flag goes up; then the file gets every setting
+// as the scene has it, and the flag.
+void TestSettingsFile::noFileUntilFirstFlag()
+{
+    Folder f;
+    CSettingsFile settings(f.ini());
+    QCOMPARE(SettingsText::fromValues(settings.read()), keyed({}, defaultText));
+    QVERIFY(!settings.readRunFlag("1F"));
+    QVERIFY(!QFile::exists(f.ini()));
+
+    QVariantMap values = settings.read();
+    values["RainColor"] = QColor(1, 2, 3);
+    settings.writeRunFlag("2F", true, values);
+    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "2F"));
+    const QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.value("RainColor").value<QColor>(), QColor(1, 2, 3));
+    QCOMPARE(s.value("2F").toBool(), true);
+    QVERIFY(settings.readRunFlag("2F"));
+}
+
+// A file removed while a flag is up is written again, with the settings given, when the flag
+// comes down.
+void TestSettingsFile::deletedFileIsWrittenAgain()
+{
+    Folder f;
+    CSettingsFile settings(f.ini());
+    QVariantMap values = settings.read();
+    settings.writeRunFlag("1F", true, values);
+    QVERIFY(QFile::remove(f.ini()));
+    values["SeaWave"] = 42;
+    settings.writeRunFlag("1F", false, values);
+    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "1F"));
+    const QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.value("SeaWave").toInt(), 42);
+    QCOMPARE(s.value("1F").toBool(), false);
+}
+
+void TestSettingsFile::runFlags()
+{
+    Folder f;
+    f.write("[General]\nSeaWave=2\n1F=true\n");
+    auto settings = std::make_unique<CSettingsFile>(f.ini());
+    // Left true by a process that is gone: it does not count.
+    QVERIFY(!settings->readRunFlag("1F"));
+    {
+        const RunFlagHolder saver(f.ini(), "1F");
+        QVERIFY(settings->readRunFlag("1F"));
+        QVERIFY(!settings->readRunFlag("3F"));
+    }
+    QVERIFY(!settings->readRunFlag("1F"));
+    settings->writeRunFlag("3F", true, {});
+    QVERIFY(settings->readRunFlag("3F"));
+    {
+        // Two holders: the flag counts until both let it go, whatever the file says.
+        const RunFlagHolder other(f.ini(), "3F");
+        settings->writeRunFlag("3F", false, {});
+        QVERIFY(settings->readRunFlag("3F"));
+    }
+    QVERIFY(!settings->readRunFlag("3F"));
+    settings->writeRunFlag("3F", true, {});
+    // The file existed, so no settings were added to it.
+    QCOMPARE(f.keysInFile(), (QStringList{"1F", "3F", "SeaWave"}));
+    // A holder that goes lets its flags go.
+    settings.reset();
+    QVERIFY(!CSettingsFile(f.ini()).readRunFlag("3F"));
+}
+
+// One process puts a run flag up and down while another writes the settings, a few hundred
+// times each: the file stays whole.
+void TestSettingsFile::concurrentWriters()
+{
+    Folder f;
+    f.write("[General]\nSeaWave=4\n");
+    QProcess flags, writer;
+    const QString self = QCoreApplication::applicationFilePath();
+    flags.start(self, {"--writer", f.ini(), "flags"});
+    writer.start(self, {"--writer", f.ini(), "settings"});
+    QVERIFY(flags.waitForFinished(120000));
+    QVERIFY(writer.waitForFinished(120000));
+    QCOMPARE(flags.exitCode(), 0);
+    QCOMPARE(writer.exitCode(), 0);
+    const QSettings s(f.ini(), QSettings::IniFormat);
+    QCOMPARE(s.status(), QSettings::NoError);
+    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "1F"));
+    QCOMPARE(s.value("SeaWave").toInt(), 4);
+    QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
+}
+
+void TestSettingsFile::settingsLocation_data()
+{
+    QTest::addColumn<bool>("besideWritable");
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("writable executable folder") << true << true << "beside";
+    QTest::newRow("unwritable executable folder") << false << true << "config";
+    QTest::newRow("both folders unwritable") << false << false << "none";
+}
+
+// A copy of this program, run twice as the test's user (tests/support/TestUser), reports where
+// its settings file is; the second run must find the first run's flag in the file (though it no
+// longer counts: the first run has ended).
+void TestSettingsFile::settingsLocation()
+{
+    QFETCH(bool, besideWritable);
+    QFETCH(bool, configWritable);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin"), config = dir.filePath("config");
+    const QString runtime = dir.filePath("runtime");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config) && QDir().mkpath(runtime));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
+    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
+    QVERIFY(giveAway(bin, besideWritable) && giveAway(config, configWritable));
+    QVERIFY(giveAway(runtime, true));
+    const QString file = expected == "beside" ? bin + "/Marivo.ini" : config + "/Marivo/Marivo.ini";
+
+    const QString stored = expected == "none" ? "0" : "1";
+    for (const QString& before : {QStringLiteral("0"), stored}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", config);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        child.setProcessEnvironment(env);
+        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
+        child.start(command.first(), command.mid(1));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList report =
+            QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+        QCOMPARE(report.mid(0, 4), (QStringList{file, before, stored, "0"}));
+    }
+    QCOMPARE(QFile::exists(file), expected != "none");
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    };
+    const QStringList besideFiles =
+        expected == "beside" ? QStringList{"Marivo.ini", "settings"} : QStringList{"settings"};
+    QCOMPARE(entries(bin), besideFiles);
+    QCOMPARE(entries(config), expected == "config" ? QStringList{"Marivo"} : QStringList());
+}
+
+// The child of settingsLocation: the file chosen, the "1F" flag as found there, and the flag
+// after putting it up and writing the settings.
+static int runLocation()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
+    CSettingsFile settings;
+    const bool before = QSettings(settings.path(), QSettings::IniFormat).value("1F").toBool();
+    const bool counted = settings.readRunFlag("1F");
+    settings.writeRunFlag("1F", true, settings.read());
+    settings.write(settings.read());
+    std::printf("%s\n%d\n%d\n%d\n", qPrintable(settings.path()), before, settings.readRunFlag("1F"),
+                counted);
+    return 0;
+}
+
+// The writer half of concurrentWriters, run as a second process of this test.
+static int runWriter(const QString& ini, const QString& what)
+{
+    CSettingsFile settings(ini);
+    const QVariantMap values = settings.read();
+    for (int i = 0; i < 300; ++i) {
+        if (what == QLatin1String("flags"))
+            settings.writeRunFlag("1F", i % 2 == 0, values);
+        else
+            settings.write(values);
+    }
+    return 0;
+}
+
+// No GUI: the settings file needs none.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
+        return runLocation();
+    if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    TestSettingsFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsfile.moc"
