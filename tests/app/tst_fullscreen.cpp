@@ -1,4 +1,5 @@
 #include "app/Marivo1F.h"
+#include "tests/support/testsupport.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -34,10 +35,7 @@ void moveOver(QWidget* w, int i)
     QApplication::sendEvent(w, &e);
 }
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
+using TestSupport::xdotool;
 
 // Counts the input events a window has been handed, whatever it did with them.
 class InputCounter : public QObject
@@ -245,7 +243,10 @@ void TestFullScreen::inputRules()
     // Written true by the window, false again when it was destroyed.
     QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
     QCOMPARE(s.value("1F").toString(), QStringLiteral("false"));
-    QCOMPARE(s.allKeys().size(), 3);
+    // Nothing but the case's own keys and the flag.
+    QStringList keys = s.allKeys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"1F", "SeaTextured", "SeaWave"}));
 }
 
 int main(int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "tests/support/Saver.h"
+#include "tests/support/SettingsLiterals.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
@@ -11,12 +12,12 @@
 // window the test makes (named by --window-id or XSCREENSAVER_WINDOW) or in the root window.
 namespace {
 
-const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
-                              "Tornado=true\nBalloon=true\nSound=false\nSeaTextured=true\n";
+using TestSupport::xdotool;
 
-bool xdotool(const QStringList& args)
+// The photograph on the sea, so that every corner of the scene differs from the white host.
+QByteArray lightScene()
 {
-    return QProcess::execute("xdotool", args) == 0;
+    return SettingsLiterals::lightScene() + "SeaTextured=true\n";
 }
 
 // True when every corner of the picture differs from what showed there before: the scene was
@@ -134,7 +135,7 @@ void TestHackMode::inWindow()
     QFETCH(QSize, resized);
     QFETCH(bool, destroy);
     QFETCH(bool, displayOption);
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     const QPoint origin(30, 40);
     const xcb_window_t host = x.createWindow(QRect(origin, size));
     const QString id = idFormat.arg(host, 0, idFormat.startsWith("0x") ? 16 : 10);
@@ -172,7 +173,7 @@ void TestHackMode::inRootWindow()
     const QRect screen = x.geometry(root);
     QVERIFY(!cornersCovered(x.image(root), white(screen.size())));
 
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     saver.start(saver.process, {"--root"});
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -189,7 +190,7 @@ void TestHackMode::inRootWindow()
 // Hack mode marks "1F" like the full-screen saver, and a running preview gives way to it.
 void TestHackMode::closesPreview()
 {
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     const xcb_window_t previewHost = x.createWindow(QRect(0, 0, 160, 120));
     const xcb_window_t hackHost = x.createWindow(QRect(200, 0, 320, 240));
     saver.start(saver.second, {"/p", QString::number(previewHost)});

@@ -1,3 +1,5 @@
+#include "tests/support/testsupport.h"
+
 #include <QtTest>
 
 #include <filesystem>
@@ -21,11 +23,7 @@ QStringList filesBelow(const QString& root)
     return files;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::fileBytes;
 
 } // namespace
 
@@ -71,14 +69,14 @@ void TestInstall::install()
                           QDir(dir.path()).relativeFilePath(root + "/" + entry),
                           QDir(dir.path()).relativeFilePath(root + "/" + description)}));
 
-    QVERIFY(contents(root + "/" + program) == contents(MARIVO_EXECUTABLE));
+    QVERIFY(fileBytes(root + "/" + program) == fileBytes(MARIVO_EXECUTABLE));
     QVERIFY(QFileInfo(root + "/" + program).permissions() & QFile::ExeOther);
     // On PATH: a relative link, so that a staged tree works wherever it is unpacked.
     const std::string link = QFile::encodeName(root + "/" + onPath).toStdString();
     QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link).string()),
              QStringLiteral("../") + program);
 
-    QXmlStreamReader xml(contents(root + "/" + description));
+    QXmlStreamReader xml(fileBytes(root + "/" + description));
     QStringList seen;
     while (xml.readNextStartElement()) {
         seen << xml.name().toString();
@@ -100,7 +98,7 @@ void TestInstall::install()
 
     const QString desktop = root + "/" + entry;
     QCOMPARE(QProcess::execute("desktop-file-validate", {desktop}), 0);
-    const QList<QByteArray> lines = contents(desktop).split('\n');
+    const QList<QByteArray> lines = fileBytes(desktop).split('\n');
     QVERIFY(lines.contains("Exec=" + QFile::encodeName(prefix + "/" + program)));
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/Saver.h"
+#include "tests/support/SettingsLiterals.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -10,12 +12,19 @@
 // beside it is the case's own, started with a command line and driven with real X input.
 namespace {
 
-const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
-                              "Tornado=true\nBalloon=true\nSound=false\n";
+using SettingsLiterals::lightScene;
+using TestSupport::xdotool;
 
-bool xdotool(const QStringList& args)
+// The keys of an ini text followed by the extra ones, sorted as Saver::keys() gives them.
+QStringList keysOf(const QByteArray& ini, const QStringList& extra)
 {
-    return QProcess::execute("xdotool", args) == 0;
+    QStringList keys = extra;
+    for (const QByteArray& line : ini.split('\n')) {
+        if (line.contains('='))
+            keys << QString::fromUtf8(line.left(line.indexOf('=')));
+    }
+    keys.sort();
+    return keys;
 }
 
 } // namespace
@@ -62,7 +71,7 @@ void TestRunModes::settingsDialog_data()
 void TestRunModes::settingsDialog()
 {
     QFETCH(QStringList, args);
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     saver.start(args);
     const quint32 w = saver.window(x);
     QVERIFY2(w, saver.errors().constData());
@@ -73,19 +82,20 @@ void TestRunModes::settingsDialog()
     QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
     QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
     // Escape is a cancel: nothing but the flag was added to the file.
-    QCOMPARE(saver.keyCount(), 8);
+    QCOMPARE(saver.keys(), keysOf(lightScene(), {"3F"}));
 }
 
 void TestRunModes::okWritesEverySetting()
 {
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     saver.start({});
     const quint32 w = saver.window(x);
     QVERIFY(w);
     QVERIFY(xdotool({"key", "--window", QString::number(w), "Return"}));
     QVERIFY(saver.finishes(10000));
     QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
-    QCOMPARE(saver.keyCount(), 17);
+    // Every setting, the ones the file lacked included, and the dialog's flag.
+    QCOMPARE(saver.keys(), keysOf(QByteArray(), SettingsLiterals::keys() << "3F"));
     QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
     QCOMPARE(saver.flag("SeaWave"), QStringLiteral("2"));
     QCOMPARE(saver.flag("SeaFog"), QStringLiteral("false"));
@@ -105,7 +115,7 @@ void TestRunModes::fullScreen()
 {
     QFETCH(QString, mode);
     QFETCH(QString, input);
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     saver.start({mode});
     const quint32 w = saver.window(x);
     QVERIFY2(w, saver.errors().constData());
@@ -135,7 +145,7 @@ void TestRunModes::previewInHost()
 {
     QFETCH(QString, mode);
     QFETCH(bool, displayOption);
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     const xcb_window_t host = x.createWindow(QRect(50, 60, 200, 150));
     QStringList args{mode, QString::number(host)};
     if (displayOption) {
@@ -171,7 +181,7 @@ void TestRunModes::previewInHost()
 // A saver killed outright cannot write "1F" false; a preview started afterwards must still run.
 void TestRunModes::killedSaverLeavesNoFlag()
 {
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     saver.start({"/s"});
     QVERIFY2(saver.window(x), saver.errors().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
@@ -238,7 +248,7 @@ void TestRunModes::stopSignal()
 {
     QFETCH(QString, mode);
     QFETCH(QString, flag);
-    Saver saver(lightScene);
+    Saver saver(lightScene());
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     QStringList args;
     if (!mode.isEmpty())

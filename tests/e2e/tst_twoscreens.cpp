@@ -1,4 +1,5 @@
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -120,9 +121,9 @@ void TestTwoScreens::oneWindowPerScreen()
     QCOMPARE(covered, (QVector<QRect>{leftScreen, rightScreen}));
     QCOMPARE(QSettings(ini, QSettings::IniFormat).value("1F").toBool(), true);
 
-    QProcess::execute("xdotool",
-                      {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
-    QProcess::execute("xdotool", {"key", "shift"});
+    QVERIFY(TestSupport::xdotool(
+        {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+    QVERIFY(TestSupport::xdotool({"key", "shift"}));
     QVERIFY(saver.waitForFinished(10000));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);

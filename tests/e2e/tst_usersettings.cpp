@@ -1,5 +1,7 @@
+#include "tests/support/SettingsLiterals.h"
 #include "tests/support/TestUser.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -12,9 +14,6 @@
 // user may or may not write, as after a system-wide installation: a preview and hack mode must
 // meet in one settings file, beside the executable or in the user's configuration folder.
 namespace {
-
-const QByteArray lightScene = "[General]\nSeaWave=2\nRainDrop=100\nTornadoDrop=100\nRain=true\n"
-                              "Tornado=true\nBalloon=true\nSound=false\n";
 
 using TestUser::giveAway;
 
@@ -31,12 +30,8 @@ public:
     }
     ~Installation()
     {
-        for (QProcess* p : {&preview, &hack}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->kill();
-            p->waitForFinished(5000);
-        }
+        for (QProcess* p : {&preview, &hack})
+            TestSupport::endProcess(*p);
     }
 
     QString bin() const { return dir.filePath("bin"); }
@@ -52,7 +47,7 @@ public:
         QVERIFY(QDir().mkpath(folder));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(lightScene);
+        f.write(SettingsLiterals::lightScene());
         f.close();
         for (QString p = file; p != home() && p != bin(); p = QFileInfo(p).absolutePath())
             QVERIFY(giveAway(p, true, 0700));

@@ -1,12 +1,14 @@
-#include "render/CSettingsTable.h"
 #include "render/QtSea.h"
 #include "settings/Marivo3F.h"
 #include "settings/QtColorButton.h"
-#include "tests/objects/objectview.h"
 #include "tests/settings/colordialoganswer.h"
+#include "tests/support/ObjectView.h"
 #include "tests/support/SettingsFolder.h"
+#include "tests/support/SettingsLiterals.h"
+#include "tests/support/SettingsText.h"
 #include "tests/support/WarningRecorder.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -21,9 +23,14 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <memory>
+
+using SettingsText::absentText;
+using SettingsText::defaultText;
+using SettingsText::keyed;
+using SettingsText::sceneState;
+using SettingsText::text;
 
 namespace {
 
@@ -36,58 +43,18 @@ const QByteArray mixed = "[General]\nBalloon=true\nBalloonColor=#102030\nBalloon
                          "Tornado=false\nTornadoColor=#a0b0c0\nTornadoDrop=20000\nFlow=false\n"
                          "Sound=false\n";
 
-// The settings keys, which are also the object names of the controls that edit them.
-QStringList settingsKeys()
+// The kind of control that edits a setting, after the kind of its value.
+const char* kind(const QString& key)
 {
-    QStringList keys;
-    for (const CSetting& setting : CSettingsTable::all())
-        keys << setting.key;
-    return keys;
-}
-
-QString text(bool on)
-{
-    return on ? "1" : "0";
-}
-
-QString text(const QColor& color)
-{
-    return color.isValid() ? color.name() : QStringLiteral("invalid");
-}
-
-QString text(const CSetting& setting, const QVariant& value)
-{
-    switch (setting.type) {
-    case CSetting::Bool:
-        return text(value.toBool());
-    case CSetting::Count:
-        return QString::number(value.toInt());
-    case CSetting::Colour:
-        break;
+    switch (SettingsLiterals::byDefault(key).userType()) {
+    case QMetaType::Bool:
+        return "QCheckBox";
+    case QMetaType::Int:
+        return "QSlider";
+    case QMetaType::QColor:
+        return "QtColorButton";
     }
-    return text(value.value<QColor>());
-}
-
-// The preview's value for a settings key, as text.
-QString previewValue(const QtSea& s, const QString& key)
-{
-    const CSetting* setting = CSettingsTable::find(key);
-    return setting ? text(*setting, setting->get(s)) : QStringLiteral("no such key");
-}
-
-QStringList previewState(const QtSea& s)
-{
-    QStringList values;
-    for (const QString& key : settingsKeys())
-        values << previewValue(s, key);
-    return values;
-}
-
-// The file's value for a settings key, as text in the form previewValue gives.
-QString fileValue(const QSettings& file, const QString& key)
-{
-    const CSetting* setting = CSettingsTable::find(key);
-    return setting ? text(*setting, file.value(key)) : QStringLiteral("no such key");
+    return "no such setting";
 }
 
 QtSea* previewOf(const QDialog& d)
@@ -95,44 +62,110 @@ QtSea* previewOf(const QDialog& d)
     return d.findChild<QtSea*>();
 }
 
-QGridLayout* settingsGrid(const QDialog& d)
+// The group of the settings' controls (the other one holds the preview).
+QGroupBox* settingsBox(const QDialog& d)
 {
     for (auto* box : d.findChildren<QGroupBox*>()) {
         if (!box->findChildren<QCheckBox*>().isEmpty())
-            return qobject_cast<QGridLayout*>(box->layout());
+            return box;
     }
     return nullptr;
 }
 
-// The control of a settings key, or a label of the settings grid by its text.
-QWidget* control(const QDialog& d, const QString& id)
+// The control of a settings key: it carries the key as its object name.
+QWidget* control(const QDialog& d, const QString& key)
 {
-    if (QWidget* w = d.findChild<QWidget*>(id))
-        return w;
-    for (auto* label : d.findChildren<QLabel*>()) {
-        if (label->text() == id)
-            return label;
-    }
-    return nullptr;
+    return d.findChild<QWidget*>(key);
 }
 
 QString controlValue(QWidget* w)
 {
     if (auto* box = qobject_cast<QCheckBox*>(w))
-        return text(box->isChecked());
+        return box->isChecked() ? "1" : "0";
     if (auto* slider = qobject_cast<QSlider*>(w))
         return QString::number(slider->value());
     if (auto* button = qobject_cast<QtColorButton*>(w))
-        return text(button->color());
+        return button->color().isValid() ? button->color().name() : QStringLiteral("invalid");
     return QStringLiteral("missing");
 }
 
+// What every control shows, "Key=text" in the order of the keys.
 QStringList controlValues(const QDialog& d)
 {
     QStringList values;
-    for (const QString& key : settingsKeys())
-        values << controlValue(control(d, key));
+    for (const QString& key : SettingsLiterals::keys())
+        values << key + '=' + controlValue(control(d, key));
     return values;
+}
+
+// The widgets laid out in the settings group.
+QList<QWidget*> groupWidgets(const QGroupBox& box)
+{
+    return box.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The text a widget shows itself: a label's or a check box's.
+QString ownText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (auto* box = qobject_cast<const QCheckBox*>(w))
+        return box->text();
+    return QString();
+}
+
+// The words a user reads for a control: a check box's own text, otherwise the nearest text to
+// its left on its line of the group.
+QString labelOf(const QWidget* w)
+{
+    if (qobject_cast<const QCheckBox*>(w))
+        return ownText(w);
+    const QWidget* nearest = nullptr;
+    const int middle = w->geometry().center().y();
+    for (const QWidget* other : groupWidgets(*qobject_cast<QGroupBox*>(w->parentWidget()))) {
+        const QRect g = other->geometry();
+        if (ownText(other).isEmpty() || !other->isVisible() || g.top() > middle ||
+            g.bottom() < middle || g.right() >= w->x())
+            continue;
+        if (!nearest || g.x() > nearest->x())
+            nearest = other;
+    }
+    return nearest ? ownText(nearest) : QString();
+}
+
+// The object names of the widgets in the order a user reads them: line by line from the top,
+// each line from the left.
+QStringList readingOrder(QList<QWidget*> widgets)
+{
+    std::sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().center().y() < b->geometry().center().y();
+    });
+    QList<QList<QWidget*>> lines;
+    for (QWidget* w : widgets) {
+        if (lines.isEmpty() ||
+            w->geometry().center().y() > lines.last().first()->geometry().bottom())
+            lines.append(QList<QWidget*>());
+        lines.last().append(w);
+    }
+    QStringList names;
+    for (QList<QWidget*>& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        for (const QWidget* w : line)
+            names << w->objectName();
+    }
+    return names;
+}
+
+// The object names of the given widgets in the order Tab visits them, starting from the dialog.
+QStringList tabOrder(const QDialog& d, const QList<QWidget*>& among)
+{
+    QStringList names;
+    for (QWidget* w = d.nextInFocusChain(); w && w != &d; w = w->nextInFocusChain()) {
+        if (among.contains(w))
+            names << w->objectName();
+    }
+    return names;
 }
 
 // Clicks a check box on its indicator, where a user would.
@@ -158,15 +191,17 @@ bool sendCloseRequest(const QWidget& window)
 // A settings file of its own and the dialog on it.
 struct Fixture : SettingsFolder
 {
-    QByteArray bytes() const
-    {
-        QFile f(ini());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     std::unique_ptr<Marivo3F> dialog() const
     {
         QtSea::setSettingsDirectory(path());
         return std::make_unique<Marivo3F>();
+    }
+    // The dialog on screen, laid out as the user sees it; null if it never shows.
+    std::unique_ptr<Marivo3F> shownDialog() const
+    {
+        auto d = dialog();
+        d->show();
+        return QTest::qWaitForWindowExposed(d.get()) ? std::move(d) : nullptr;
     }
 };
 
@@ -179,8 +214,10 @@ class TestSettingsDialog : public QObject
 private slots:
     void initTestCase();
     void init();
-    void controlsSitInTheirCells_data();
-    void controlsSitInTheirCells();
+    void everyControlIsLabelled_data();
+    void everyControlIsLabelled();
+    void groupHoldsTheControlsSideBySide();
+    void tabFollowsReadingOrder();
     void sliderScales_data();
     void sliderScales();
     void controlsStartFromPreview_data();
@@ -210,69 +247,138 @@ void TestSettingsDialog::init()
     warnings->clear();
 }
 
-void TestSettingsDialog::controlsSitInTheirCells_data()
+// The words next to each control, keyed by setting: a check box's own text, for a colour button
+// or a slider the text that starts its line.
+void TestSettingsDialog::everyControlIsLabelled_data()
 {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QRect>("cell"); // column, row, columns, rows
-    QTest::newRow("label") << "Sea waves:" << QRect(0, 0, 1, 1);
-    QTest::newRow("sea colour") << "SeaColor" << QRect(1, 0, 1, 1);
-    QTest::newRow("sea waves") << "SeaWave" << QRect(2, 0, 3, 1);
-    QTest::newRow("Wired") << "SeaWired" << QRect(1, 2, 1, 1);
-    QTest::newRow("Textured") << "SeaTextured" << QRect(2, 2, 1, 1);
-    QTest::newRow("Foggy") << "SeaFog" << QRect(3, 2, 1, 1);
-    QTest::newRow("Flow") << "Flow" << QRect(4, 2, 1, 1);
-    QTest::newRow("Balloon") << "Balloon" << QRect(0, 3, 1, 1);
-    QTest::newRow("balloon colour") << "BalloonColor" << QRect(1, 3, 1, 1);
-    QTest::newRow("Texture") << "BalloonTexture" << QRect(2, 3, 1, 1);
-    QTest::newRow("Rain") << "Rain" << QRect(0, 4, 1, 1);
-    QTest::newRow("rain colour") << "RainColor" << QRect(1, 4, 1, 1);
-    QTest::newRow("rain drops") << "RainDrop" << QRect(2, 4, 3, 1);
-    QTest::newRow("Tornado") << "Tornado" << QRect(0, 5, 1, 1);
-    QTest::newRow("tornado colour") << "TornadoColor" << QRect(1, 5, 1, 1);
-    QTest::newRow("tornado particles") << "TornadoDrop" << QRect(2, 5, 3, 1);
-    QTest::newRow("Sound") << "Sound" << QRect(0, 6, 1, 1);
+    QTest::addColumn<QString>("label");
+    QStringList given;
+    auto row = [&](const char* key, const char* label) {
+        given << key;
+        QTest::newRow(key) << QString(label);
+    };
+    row("Balloon", "Balloon");
+    row("BalloonColor", "Balloon");
+    row("BalloonTexture", "Texture");
+    row("Rain", "Rain");
+    row("RainColor", "Rain");
+    row("RainDrop", "Rain");
+    row("SeaColor", "Sea waves:");
+    row("SeaFog", "Foggy");
+    row("SeaTextured", "Textured");
+    row("SeaWave", "Sea waves:");
+    row("SeaWired", "Wired");
+    row("Tornado", "Tornado");
+    row("TornadoColor", "Tornado");
+    row("TornadoDrop", "Tornado");
+    row("Flow", "Flow");
+    row("Sound", "Sound");
+    // A setting left out above fails for want of a label.
+    for (const QString& key : SettingsLiterals::keys()) {
+        if (!given.contains(key))
+            QTest::newRow(qPrintable(key)) << QString();
+    }
 }
 
-void TestSettingsDialog::controlsSitInTheirCells()
+// One control per setting, of the kind that edits its value, shown whole inside the settings
+// group, with its words beside it.
+void TestSettingsDialog::everyControlIsLabelled()
 {
-    QFETCH(QString, id);
-    QFETCH(QRect, cell);
+    QFETCH(QString, label);
+    const QString key = QString::fromLatin1(QTest::currentDataTag());
     Fixture f;
     f.write(quiet);
-    const auto d = f.dialog();
-    QGridLayout* grid = settingsGrid(*d);
-    QVERIFY(grid);
-    // Nothing but the seventeen controls, and nothing in row 1.
-    QCOMPARE(grid->count(), 17);
-    QWidget* w = control(*d, id);
-    QVERIFY(w);
-    QCOMPARE(w->parentWidget(), grid->parentWidget());
-    if (const CSetting* setting = CSettingsTable::find(id)) {
-        // The one control named after the key, of the kind that edits the setting's type.
-        QCOMPARE(d->findChildren<QWidget*>(id).size(), 1);
-        const char* kinds[] = {"QCheckBox", "QSlider", "QtColorButton"};
-        QCOMPARE(w->metaObject()->className(), kinds[setting->type]);
+    const auto d = f.shownDialog();
+    QVERIFY(d);
+    const QList<QWidget*> named = d->findChildren<QWidget*>(key);
+    QCOMPARE(named.size(), 1);
+    QWidget* w = named.first();
+    QCOMPARE(w->metaObject()->className(), kind(key));
+    QCOMPARE(w->parentWidget(), settingsBox(*d));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->width() >= w->sizeHint().width());
+    QVERIFY(w->height() >= w->sizeHint().height());
+    QVERIFY2(!label.isEmpty(), "no label given for this setting");
+    QCOMPARE(labelOf(w), label);
+}
+
+// The group holds the controls of the settings and the labels of some, all inside it and none
+// over another; colour buttons stand in one column and the sliders share one span.
+void TestSettingsDialog::groupHoldsTheControlsSideBySide()
+{
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.shownDialog();
+    QVERIFY(d);
+    QGroupBox* box = settingsBox(*d);
+    QVERIFY(box);
+    const QList<QWidget*> widgets = groupWidgets(*box);
+    QStringList controls, labels;
+    QSet<int> buttonColumns;
+    QSet<QPair<int, int>> sliderSpans;
+    for (QWidget* w : widgets) {
+        const QString name = w->objectName() + ownText(w);
+        QVERIFY2(w->isVisible(), qPrintable(name));
+        QVERIFY2(box->contentsRect().contains(w->geometry()), qPrintable(name));
+        for (QWidget* other : widgets) {
+            QVERIFY2(other == w || !other->geometry().intersects(w->geometry()),
+                     qPrintable(name + " over " + other->objectName() + ownText(other)));
+        }
+        if (qobject_cast<QLabel*>(w))
+            continue;
+        controls << w->objectName();
+        labels << labelOf(w);
+        if (qobject_cast<QtColorButton*>(w))
+            buttonColumns << w->x();
+        if (qobject_cast<QSlider*>(w))
+            sliderSpans << qMakePair(w->x(), w->geometry().right());
     }
-    int row, column, rows, columns;
-    grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
-    QCOMPARE(QRect(column, row, columns, rows), cell);
+    QStringList keys = SettingsLiterals::keys();
+    keys.sort();
+    controls.sort();
+    QCOMPARE(controls, keys);
+    for (QWidget* w : widgets) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            QVERIFY2(labels.contains(label->text()), qPrintable(label->text() + " labels nothing"));
+    }
+    QCOMPARE(buttonColumns.size(), 1);
+    QCOMPARE(sliderSpans.size(), 1);
+}
+
+// Tab reaches every control, in the order a user reads them.
+void TestSettingsDialog::tabFollowsReadingOrder()
+{
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.shownDialog();
+    QVERIFY(d);
+    QGroupBox* box = settingsBox(*d);
+    QVERIFY(box);
+    QList<QWidget*> controls;
+    for (QWidget* w : groupWidgets(*box)) {
+        if (!qobject_cast<QLabel*>(w))
+            controls << w;
+    }
+    QCOMPARE(controls.size(), SettingsLiterals::all().size());
+    for (QWidget* w : controls)
+        QVERIFY2(w->focusPolicy() & Qt::TabFocus, qPrintable(w->objectName()));
+    QCOMPARE(tabOrder(*d, controls), readingOrder(controls));
 }
 
 void TestSettingsDialog::sliderScales_data()
 {
-    QTest::addColumn<QString>("id");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("pageStep");
     QTest::addColumn<int>("tickInterval");
-    QTest::newRow("sea waves") << "SeaWave" << 2 << 100 << 10 << 10;
-    QTest::newRow("rain drops") << "RainDrop" << 1000 << 100000 << 10000 << 10000;
-    QTest::newRow("tornado particles") << "TornadoDrop" << 1000 << 100000 << 10000 << 10000;
+    QTest::newRow("SeaWave") << 2 << 100 << 10 << 10;
+    QTest::newRow("RainDrop") << 1000 << 100000 << 10000 << 10000;
+    QTest::newRow("TornadoDrop") << 1000 << 100000 << 10000 << 10000;
 }
 
 void TestSettingsDialog::sliderScales()
 {
-    QFETCH(QString, id);
+    const QString id = QString::fromLatin1(QTest::currentDataTag());
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(int, pageStep);
@@ -291,37 +397,37 @@ void TestSettingsDialog::sliderScales()
     QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
 }
 
-// Values in the order of the settings keys.
 void TestSettingsDialog::controlsStartFromPreview_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("controls");
-    QTest::newRow("no file: defaults")
-        << QByteArray()
-        << QStringList{"1", "#ff0000", "1", "1", "#55007f", "20000", "#0000ff", "1",
-                       "1", "10",      "0", "1", "#c0c0c0", "20000", "1",       "1"};
-    QTest::newRow("every setting changed")
-        << QByteArray("[General]\nBalloon=false\nBalloonColor=#102030\nBalloonTexture=false\n"
-                      "Rain=false\nRainColor=#405060\nRainDrop=1000\nSeaColor=#708090\n"
-                      "SeaFog=false\nSeaTextured=false\nSeaWave=2\nSeaWired=true\n"
-                      "Tornado=false\nTornadoColor=#a0b0c0\nTornadoDrop=100000\nFlow=false\n"
-                      "Sound=false\n")
-        << QStringList{"0", "#102030", "0", "0", "#405060", "1000",   "#708090", "0",
-                       "0", "2",       "1", "0", "#a0b0c0", "100000", "0",       "0"};
-    const QStringList sparse = {"0", "invalid", "0", "0", "invalid", "?", "invalid", "0",
-                                "0", "?",       "0", "0", "invalid", "?", "0",       "0"};
-    QStringList above = sparse;
-    above[5] = "100000";
-    above[9] = "100";
-    above[13] = "100000";
+    QTest::newRow("no file: defaults") << QByteArray() << keyed({}, defaultText);
+
+    // Every switch the other way round from its default, the colours and counts as given.
+    const QStringList given = {"BalloonColor=#102030", "RainColor=#405060", "RainDrop=1000",
+                               "SeaColor=#708090",     "SeaWave=2",         "TornadoColor=#a0b0c0",
+                               "TornadoDrop=100000"};
+    QByteArray file = "[General]\n";
+    QStringList changed;
+    for (const SettingsLiterals::Setting& setting : SettingsLiterals::all()) {
+        const QString key = setting.key;
+        QString stored =
+            given.filter(QRegularExpression('^' + key + '=')).value(0).mid(key.size() + 1);
+        if (setting.byDefault.userType() == QMetaType::Bool)
+            stored = setting.byDefault.toBool() ? "false" : "true";
+        file += (key + '=' + stored + '\n').toUtf8();
+        changed << key + '=' +
+                       (stored.isEmpty() ? QStringLiteral("no value given") : text(key, stored));
+    }
+    QTest::newRow("every setting changed") << file << changed;
+
+    // A key the file lacks reads as false or black; a slider keeps its count within its range.
     QTest::newRow("counts above the sliders")
-        << QByteArray("[General]\nSeaWave=500\nRainDrop=200000\nTornadoDrop=100001\n") << above;
-    QStringList below = sparse;
-    below[5] = "1000";
-    below[9] = "2";
-    below[13] = "1000";
+        << QByteArray("[General]\nSeaWave=500\nRainDrop=200000\nTornadoDrop=100001\n")
+        << keyed({"SeaWave=100", "RainDrop=100000", "TornadoDrop=100000"}, absentText);
     QTest::newRow("counts below the sliders")
-        << QByteArray("[General]\nSeaWave=1\nRainDrop=5\nTornadoDrop=0\n") << below;
+        << QByteArray("[General]\nSeaWave=1\nRainDrop=5\nTornadoDrop=0\n")
+        << keyed({"SeaWave=2", "RainDrop=1000", "TornadoDrop=1000"}, absentText);
 }
 
 void TestSettingsDialog::controlsStartFromPreview()
@@ -332,10 +438,10 @@ void TestSettingsDialog::controlsStartFromPreview()
     if (!file.isEmpty())
         f.write(file);
     // The same file read by a scene of its own: building the dialog must not change the preview.
-    const QStringList loaded = previewState(*f.scene());
+    const QStringList loaded = sceneState(*f.scene());
     const auto d = f.dialog();
     QCOMPARE(controlValues(*d), controls);
-    QCOMPARE(previewState(*previewOf(*d)), loaded);
+    QCOMPARE(sceneState(*previewOf(*d)), loaded);
 }
 
 void TestSettingsDialog::controlChangesPreview_data()
@@ -343,9 +449,10 @@ void TestSettingsDialog::controlChangesPreview_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("sliderKey");
     QTest::addColumn<QString>("expected");
-    for (const char* key : {"Balloon", "BalloonTexture", "Rain", "SeaFog", "SeaTextured",
-                            "SeaWired", "Tornado", "Flow", "Sound"})
-        QTest::newRow(key) << QString(key) << 0 << QString("the other state");
+    for (const SettingsLiterals::Setting& setting : SettingsLiterals::all()) {
+        if (setting.byDefault.userType() == QMetaType::Bool)
+            QTest::newRow(setting.key) << QString(setting.key) << 0 << QString("the other state");
+    }
     QTest::newRow("SeaWave") << "SeaWave" << int(Qt::Key_End) << "100";
     QTest::newRow("RainDrop") << "RainDrop" << int(Qt::Key_Home) << "1000";
     QTest::newRow("TornadoDrop") << "TornadoDrop" << int(Qt::Key_PageUp) << "30000";
@@ -367,13 +474,13 @@ void TestSettingsDialog::controlChangesPreview()
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     QtSea* preview = previewOf(*d);
-    QStringList want = previewState(*preview);
-    const int index = settingsKeys().indexOf(key);
+    QStringList want = sceneState(*preview);
+    const int index = SettingsLiterals::keys().indexOf(key);
     QWidget* w = control(*d, key);
     QVERIFY(w);
 
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
-        expected = want[index] == "1" ? "0" : "1";
+        expected = want[index] == key + "=1" ? "0" : "1";
         clickCheckBox(box);
     } else if (auto* slider = qobject_cast<QSlider*>(w)) {
         QTest::keyClick(slider, Qt::Key(sliderKey));
@@ -382,8 +489,8 @@ void TestSettingsDialog::controlChangesPreview()
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(user.opened, 1);
     }
-    want[index] = expected;
-    QCOMPARE(previewState(*preview), want);
+    want[index] = key + '=' + expected;
+    QCOMPARE(sceneState(*preview), want);
 }
 
 void TestSettingsDialog::okSavesEverySetting_data()
@@ -394,7 +501,7 @@ void TestSettingsDialog::okSavesEverySetting_data()
     QTest::newRow("wave slider moved") << true << 2;
 }
 
-// The file holds only a few keys and an out-of-range wave count; OK writes all sixteen from the
+// The file holds only a few keys and an out-of-range wave count; OK writes every setting from the
 // preview, which keeps the stored count until the slider moves.
 void TestSettingsDialog::okSavesEverySetting()
 {
@@ -413,10 +520,14 @@ void TestSettingsDialog::okSavesEverySetting()
     QCOMPARE(d->result(), int(QDialog::Accepted));
 
     const QSettings file(f.ini(), QSettings::IniFormat);
-    QCOMPARE(file.allKeys().size(), 17);
-    const QtSea& preview = *previewOf(*d);
-    for (const QString& key : settingsKeys())
-        QCOMPARE(fileValue(file, key) + " " + key, previewValue(preview, key) + " " + key);
+    QStringList stored = file.allKeys(), want = SettingsLiterals::keys() << "3F";
+    stored.sort();
+    want.sort();
+    QCOMPARE(stored, want);
+    QStringList saved;
+    for (const QString& key : SettingsLiterals::keys())
+        saved << key + '=' + text(key, file.value(key));
+    QCOMPARE(saved, sceneState(*previewOf(*d)));
     QCOMPARE(file.value("SeaWave").toInt(), savedWaves);
     QCOMPARE(file.value("RainDrop").toInt(), 5);
     QCOMPARE(file.value("Tornado").toBool(), true);
@@ -446,7 +557,7 @@ void TestSettingsDialog::closingWithoutOkWritesNothing()
     clickCheckBox(wired);
     QTest::keyClick(waves, Qt::Key_End);
     QCOMPARE(previewOf(*d)->seaWave(), 100);
-    const QByteArray before = f.bytes();
+    const QByteArray before = TestSupport::fileBytes(f.ini());
 
     if (how == "cancel")
         QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
@@ -457,7 +568,7 @@ void TestSettingsDialog::closingWithoutOkWritesNothing()
         QVERIFY(sendCloseRequest(*d));
     QTRY_VERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Rejected));
-    QCOMPARE(f.bytes(), before);
+    QCOMPARE(TestSupport::fileBytes(f.ini()), before);
     QCOMPARE(QSettings(f.ini(), QSettings::IniFormat).value("SeaWave").toInt(), 10);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/Saver.h"
 
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -19,12 +20,8 @@ Saver::Saver(const QByteArray& ini)
 
 Saver::~Saver()
 {
-    for (QProcess* p : {&process, &second}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->kill();
-        p->waitForFinished(5000);
-    }
+    for (QProcess* p : {&process, &second})
+        TestSupport::endProcess(*p);
 }
 
 QString Saver::path() const
@@ -58,9 +55,11 @@ QString Saver::flag(const QString& name) const
     return QSettings(iniPath(), QSettings::IniFormat).value(name).toString();
 }
 
-int Saver::keyCount() const
+QStringList Saver::keys() const
 {
-    return QSettings(iniPath(), QSettings::IniFormat).allKeys().size();
+    QStringList all = QSettings(iniPath(), QSettings::IniFormat).allKeys();
+    all.sort();
+    return all;
 }
 
 quint32 Saver::window(XDisplay& x, int ms)

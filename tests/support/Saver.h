@@ -9,7 +9,7 @@ class XDisplay;
 
 // The real executable copied into a fresh folder, with a settings file of the case's own beside
 // it, and the processes a case starts from there (two at most: a saver and a preview, say).
-// Processes still running when the case ends are killed.
+// Processes still running when the case ends are stopped (TestSupport::endProcess).
 class Saver
 {
 public:
@@ -34,9 +34,10 @@ public:
     bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
     QByteArray errors() { return process.readAllStandardError(); }
 
-    // A run flag or setting as the file holds it now ("" when absent), and the number of keys.
+    // A run flag or setting as the file holds it now ("" when absent), and every key it holds,
+    // sorted.
     QString flag(const QString& name) const;
-    int keyCount() const;
+    QStringList keys() const;
 
     // The first viewable top-level window of process, once it has one (0 if it ends first or
     // none comes within ms).

@@ -1,6 +1,8 @@
 #include "tests/support/SeaShot.h"
+#include "tests/support/SettingsLiterals.h"
 #include "tests/support/WinePrefix.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -18,22 +20,14 @@ QString build(const QString& file)
     return QStringLiteral(MARIVO_WINDOWS_BUILD "/") + file;
 }
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
+using TestSupport::fileBytes;
+using TestSupport::xdotool;
 
 // What ends the saver: the pointer moved into place, then a key.
 void pressKey()
 {
     xdotool({"mousemove", "640", "512"});
     xdotool({"key", "a"});
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every file and folder under root, as paths relative to it.
@@ -364,7 +358,7 @@ void TestInstaller::saverThroughLauncher()
     QVERIFY2(!userIni().isEmpty(), "no Marivo.ini in the user's AppData\\Local\\Marivo");
     QSettings s(userIni(), QSettings::IniFormat);
     QCOMPARE(s.value("1F").toString(), QString("false"));
-    QCOMPARE(s.value("SeaWave").toInt(), 10);
+    QCOMPARE(s.value("SeaWave").toInt(), SettingsLiterals::byDefault("SeaWave").toInt());
     // Nothing of the settings in the program's folder, although Wine lets everyone write there.
     QCOMPARE(tree(programFolder()).filter("Marivo.ini"), QStringList());
 }
@@ -450,6 +444,15 @@ void TestInstaller::unzippedCopyKeepsItsFolder()
     QVERIFY(wine.start(saver, {"Marivo.scr", "/s"}, copy));
     QVERIFY2(WineRun::titledWindow(x, "Marivo", x.geometry(x.root()).size(), saver, 30000),
              "no full-screen window");
+    // The key is pressed once the saver draws: a loaded machine can show the window long before.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QSettings(copy + "/Marivo.ini", QSettings::IniFormat).value("1F").toString() == "true",
+        20000);
+    QString problem;
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
+        qPrintable(problem));
     pressKey();
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
     QCOMPARE(QSettings(copy + "/Marivo.ini", QSettings::IniFormat).value("1F").toString(),

@@ -1,6 +1,8 @@
 #include "tests/support/PulseSink.h"
+#include "tests/support/SettingsLiterals.h"
 #include "tests/support/WinePrefix.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
 
 #include <QtTest>
 
@@ -11,11 +13,6 @@
 // mode; the Win32 preview host and the resource reader (no Qt) and the dialog probe (the
 // package's Qt) come from the same cross build.
 namespace {
-
-const QStringList settingsKeys = {"Balloon",      "BalloonColor", "BalloonTexture", "Rain",
-                                  "RainColor",    "RainDrop",     "SeaColor",       "SeaFog",
-                                  "SeaTextured",  "SeaWave",      "SeaWired",       "Tornado",
-                                  "TornadoColor", "TornadoDrop",  "Flow",           "Sound"};
 
 // Settings that differ from the defaults in every kind of value, and a light scene.
 const QByteArray storedSettings =
@@ -104,10 +101,7 @@ int previewHeight(const QImage& dialog, int x)
     return best;
 }
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
+using TestSupport::xdotool;
 
 // The DLLs that Wine's loader reports (WINEDEBUG=+loaddll) as loaded from the package folder,
 // as paths relative to it with forward slashes, e.g. "mediaservice/dsengine.dll".
@@ -201,7 +195,7 @@ void TestPackage::cleanup()
 {
     // A case that failed may leave its programs running: they must not disturb the next one.
     if (QTest::currentTestFailed()) {
-        QProcess::execute("xdotool", {"key", "Escape"});
+        xdotool({"key", "Escape"});
         wine.stop();
     }
 }
@@ -257,10 +251,10 @@ void TestPackage::fullScreen()
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
 
     QSettings s(ini(), QSettings::IniFormat);
-    for (const QString& key : settingsKeys)
+    for (const QString& key : SettingsLiterals::keys())
         QVERIFY2(s.contains(key), qPrintable(key + " missing"));
     QCOMPARE(s.value("1F").toString(), QString("false"));
-    QCOMPARE(s.value("SeaWave").toInt(), 10);
+    QCOMPARE(s.value("SeaWave").toInt(), SettingsLiterals::byDefault("SeaWave").toInt());
     QFile raw(ini());
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY2(raw.readAll().contains("\r\n"), "not written with Windows line ends");
@@ -412,7 +406,7 @@ void TestPackage::settingsDialog()
     const QMap<QString, QVariant> before = [&] {
         QMap<QString, QVariant> m;
         QSettings s(ini(), QSettings::IniFormat);
-        for (const QString& k : settingsKeys)
+        for (const QString& k : SettingsLiterals::keys())
             m.insert(k, s.value(k));
         return m;
     }();
@@ -434,11 +428,11 @@ void TestPackage::settingsDialog()
     QSettings s(ini(), QSettings::IniFormat);
     QCOMPARE(s.value("3F").toString(), QString("false"));
     if (key == "Escape") {
-        for (const QString& k : settingsKeys)
+        for (const QString& k : SettingsLiterals::keys())
             QCOMPARE(s.value(k), before.value(k));
         return;
     }
-    for (const QString& k : settingsKeys)
+    for (const QString& k : SettingsLiterals::keys())
         QVERIFY2(s.contains(k), qPrintable(k + " missing"));
     QCOMPARE(s.value("SeaWave").toInt(), 37);
     QCOMPARE(s.value("RainDrop").toInt(), 3000);
@@ -558,7 +552,7 @@ void TestPackage::readOnlyFolder()
     const QString stored = it.next();
     QVERIFY2(stored.endsWith("/AppData/Local/Marivo/Marivo.ini"), qPrintable(stored));
     QSettings s(stored, QSettings::IniFormat);
-    for (const QString& key : settingsKeys)
+    for (const QString& key : SettingsLiterals::keys())
         QVERIFY2(s.contains(key), qPrintable(key + " missing"));
     QCOMPARE(s.value("1F").toString(), QString("false"));
 }
