@@ -1,5 +1,5 @@
 #include "objects/CBalloonGL.h"
-#include "tests/objects/objectview.h"
+#include "tests/support/ObjectView.h"
 #include "tests/support/WarningRecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -92,7 +92,6 @@ private slots:
     void lettering();
     void sameValueRepaints();
     void followsItsCircle();
-    void stillWhenNotDrawn();
     void keepsItsColourAfterTheBasket();
     void colorBeforeAnyContext();
     void colorInAnotherContext();
@@ -196,36 +195,6 @@ void TestBalloon::followsItsCircle()
         QVERIFY2(envelopeShows(view, i, Red, &why), qPrintable(why));
     // A tenth of a radian along the circle moves it by about 22 pixels.
     QVERIFY(view.centreIn(11).x() - view.centreIn(0).x() > 15.0);
-}
-
-void TestBalloon::stillWhenNotDrawn()
-{
-    CBalloonGL balloon;
-    BalloonView view(&balloon);
-    ObjectView clock;
-    clock.resize(64, 64);
-    view.show();
-    clock.show();
-    QTRY_VERIFY(view.frameCount() >= 2);
-    view.hide();
-    const int drawn = view.frameCount();
-    const double orbit = CBalloonGL::orbitAngle();
-    const double spin = CBalloonGL::spinAngle();
-    const int ticks = clock.frameCount();
-    QTRY_VERIFY(clock.frameCount() >= ticks + 5);
-    QCOMPARE(view.frameCount(), drawn);
-    QCOMPARE(CBalloonGL::orbitAngle(), orbit);
-    QCOMPARE(CBalloonGL::spinAngle(), spin);
-
-    view.show();
-    QTRY_VERIFY(view.frameCount() >= drawn + 3);
-    double expected = orbit;
-    for (int i = drawn; i < view.frameCount(); ++i) {
-        QCOMPARE(view.orbits[i], expected);
-        expected = expected + 0.01;
-    }
-    QCOMPARE(CBalloonGL::orbitAngle(), expected);
-    QCOMPARE(CBalloonGL::spinAngle(), spin - (view.frameCount() - drawn));
 }
 
 // The basket leaves yellow as the tracked material; a blue envelope must still show blue in

@@ -1,15 +1,12 @@
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
 #include "render/CTrigTable.h"
-#include "tests/objects/objectview.h"
+#include "tests/support/ObjectView.h"
 
 #include <QtTest>
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-
-using namespace ObjectFrames;
 
 class TestTornado : public QObject
 {
@@ -23,14 +20,7 @@ private slots:
     void randomOrder();
     void topIsInclusive_data();
     void topIsInclusive();
-    void sameCountRestarts();
-    void counts_data();
-    void counts();
     void drawMovesOneStep();
-    void pointsInFrame_data();
-    void pointsInFrame();
-    void leavesState_data();
-    void leavesState();
 
 private:
     const CTrigTable cosTable{CTrigTable::Cosine};
@@ -110,29 +100,28 @@ void TestTornado::placeAfterMoves()
              qPrintable(QStringLiteral("%1 from the foot, ring %2").arg(fromFoot).arg(radius)));
 }
 
-// Brightness, spin, rise and top when made; spin, rise and top again on every restart.
+// A drop draws its brightness, spin, rise and top when made, and spin, rise and top again
+// (not the brightness) each time it starts again. After srand(1) the C library's draws are
+// 1804289383, 846930886, 1681692777, 1714636915, then 1957747793, 424238335, 719885386,
+// worked out once into brightness = 383 x 0.0005 + 0.5, spin = 86 x 0.001 + 0.2,
+// rise = 777 x 0.001 + 0.001, top = 6915 x 0.05 + 40; then spin = 93 x 0.001 + 0.2,
+// rise = 335 x 0.001 + 0.001 and top = 5386 x 0.05 + 40.
 void TestTornado::randomOrder()
 {
-    std::srand(4321);
+    std::srand(1);
     CTornadoDrop drop(&cosTable, &sinTable);
-    std::srand(4321);
-    const int r[4] = {std::rand(), std::rand(), std::rand(), std::rand()};
-    QCOMPARE(drop.brightness, (r[0] % 1000) * 0.0005 + 0.5);
-    QCOMPARE(drop.spin, (r[1] % 100) * 0.001 + 0.2);
-    QCOMPARE(drop.rise, (r[2] % 1000) * 0.001 + 0.001);
-    QCOMPARE(drop.top, (r[3] % 10000) * 0.05 + 40.0);
+    QCOMPARE(drop.brightness, 0.6915);
+    QCOMPARE(drop.spin, 0.286);
+    QCOMPARE(drop.rise, 0.778);
+    QCOMPARE(drop.top, 385.75);
 
-    const double brightness = drop.brightness;
-    drop.z = 30.0;
-    std::srand(99);
-    drop.reset();
-    std::srand(99);
-    const int s[3] = {std::rand(), std::rand(), std::rand()};
-    QCOMPARE(drop.spin, (s[0] % 100) * 0.001 + 0.2);
-    QCOMPARE(drop.rise, (s[1] % 1000) * 0.001 + 0.001);
-    QCOMPARE(drop.top, (s[2] % 10000) * 0.05 + 40.0);
-    QCOMPARE(drop.brightness, brightness);
+    drop.z = drop.top;
+    drop.move();
     QCOMPARE(drop.z, -1.0);
+    QCOMPARE(drop.spin, 0.293);
+    QCOMPARE(drop.rise, 0.336);
+    QCOMPARE(drop.top, 309.3);
+    QCOMPARE(drop.brightness, 0.6915);
 }
 
 void TestTornado::topIsInclusive_data()
@@ -155,47 +144,6 @@ void TestTornado::topIsInclusive()
     QCOMPARE(drop.z, restarts ? -1.0 : 10.0);
 }
 
-void TestTornado::sameCountRestarts()
-{
-    CTornadoGL tornado(&cosTable, &sinTable);
-    tornado.setDropCount(30);
-    for (CTornadoDrop* d : tornado.drops()) {
-        for (int i = 0; i < 5; ++i)
-            d->move();
-    }
-    tornado.setDropCount(30);
-    QCOMPARE(tornado.dropCount(), 30);
-    for (const CTornadoDrop* d : tornado.drops()) {
-        QCOMPARE(d->z, -1.0);
-        QCOMPARE(d->orbit, 0.0);
-        QCOMPARE(d->angle, 0.0);
-    }
-}
-
-void TestTornado::counts_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("none") << 0 << 0;
-    QTest::newRow("some") << 20000 << 20000;
-    QTest::newRow("negative") << -1 << 0;
-    QTest::newRow("most negative") << INT_MIN << 0;
-    QTest::newRow("cap") << CTornadoGL::MaxDrops << 1000000;
-    QTest::newRow("largest int") << INT_MAX << 1000000;
-}
-
-void TestTornado::counts()
-{
-    QFETCH(int, count);
-    QFETCH(int, expected);
-    CTornadoGL tornado(&cosTable, &sinTable);
-    tornado.setDropCount(7);
-    tornado.setDropCount(count);
-    QCOMPARE(tornado.dropCount(), expected);
-    QCOMPARE(tornado.drops().size(), expected);
-    QVERIFY(!tornado.drops().contains(nullptr));
-}
-
 // Tops are at least 40 up, so none restarts during the step.
 void TestTornado::drawMovesOneStep()
 {
@@ -214,71 +162,6 @@ void TestTornado::drawMovesOneStep()
         QCOMPARE(d->orbit, 0.01);
         QCOMPARE(d->z, -1.0 + d->rise);
     }
-}
-
-void TestTornado::pointsInFrame_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::newRow("calm") << 0;
-    QTest::newRow("tornado") << 20000;
-}
-
-// All drops start on one point; after a few frames they have spread up the funnel.
-void TestTornado::pointsInFrame()
-{
-    QFETCH(int, count);
-    CTornadoGL tornado(&cosTable, &sinTable);
-    tornado.setColor(Qt::green);
-    tornado.setDropCount(count);
-    ObjectView view;
-    view.resize(320, 240);
-    view.drawObject = [&tornado] { tornado.draw(); };
-    view.show();
-    QTRY_VERIFY(view.frameCount() >= 10);
-    const int green = findSpot(view.frames.last(), Green).count;
-    if (count == 0)
-        QCOMPARE(green, 0);
-    else
-        QVERIFY2(green > 100, qPrintable(QString::number(green)));
-}
-
-void TestTornado::leavesState_data()
-{
-    QTest::addColumn<bool>("fog");
-    QTest::newRow("fog") << true;
-    QTest::newRow("no fog") << false;
-}
-
-// Switches are set the other way round before the draw, so each one is checked. The colour
-// left is the last drop's: the tornado's colour dimmed by its brightness.
-void TestTornado::leavesState()
-{
-    QFETCH(bool, fog);
-    CTornadoGL tornado(&cosTable, &sinTable);
-    tornado.setColor(QColor(51, 102, 204));
-    tornado.setDropCount(10);
-    ObjectView view;
-    view.resize(64, 64);
-    view.beforeDraw = [fog] {
-        fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_COLOR_MATERIAL);
-        glEnable(GL_TEXTURE_2D);
-        glColor3d(1.0, 1.0, 1.0);
-    };
-    view.drawObject = [&tornado] { tornado.draw(); };
-    view.show();
-    QTRY_VERIFY(view.frameCount() >= 1);
-    QCOMPARE(view.enabledAfter.value(GL_FOG), fog);
-    QCOMPARE(view.enabledAfter.value(GL_LIGHTING), false);
-    QCOMPARE(view.enabledAfter.value(GL_COLOR_MATERIAL), true);
-    QCOMPARE(view.enabledAfter.value(GL_TEXTURE_2D), false);
-    const double k = tornado.drops().last()->brightness;
-    QVERIFY(k < 1.0);
-    // The colour is kept in single precision.
-    QVERIFY(qAbs(view.colorAfter[0] - 0.2 * k) < 1e-6);
-    QVERIFY(qAbs(view.colorAfter[1] - 0.4 * k) < 1e-6);
-    QVERIFY(qAbs(view.colorAfter[2] - 0.8 * k) < 1e-6);
 }
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "objects/CTornadoGL.h"
 #include "render/QtSea.h"
 #include "sea/CSeaGL.h"
+#include "tests/support/ObjectView.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/WarningRecorder.h"
 #include "tests/support/testsupport.h"
@@ -27,7 +28,73 @@ struct FrameState
     GLint polygonMode[2] = {};
 };
 
+// The scene's objects that move from frame to frame.
+enum class Mover { Rain, Tornado, Balloon };
+
+const char* settingOf(Mover mover)
+{
+    switch (mover) {
+    case Mover::Rain:
+        return "Rain";
+    case Mover::Tornado:
+        return "Tornado";
+    case Mover::Balloon:
+        return "Balloon";
+    }
+    return nullptr;
+}
+
+void setOn(QtSea& scene, Mover mover, bool on)
+{
+    switch (mover) {
+    case Mover::Rain:
+        return scene.setRain(on);
+    case Mover::Tornado:
+        return scene.setTornado(on);
+    case Mover::Balloon:
+        return scene.setBalloon(on);
+    }
+}
+
+// Where an object is: every drop's height, or the balloon's angles. Each of them changes in
+// every frame the object is drawn.
+QVector<double> placesOf(const QtSea& scene, Mover mover)
+{
+    QVector<double> out;
+    switch (mover) {
+    case Mover::Rain:
+        for (const CRainDrop* drop : scene.rain()->drops())
+            out << drop->z;
+        break;
+    case Mover::Tornado:
+        for (const CTornadoDrop* drop : scene.tornado()->drops())
+            out << drop->z;
+        break;
+    case Mover::Balloon:
+        out << CBalloonGL::orbitAngle() << CBalloonGL::spinAngle();
+        break;
+    }
+    return out;
+}
+
+// What an object counts its frames by, each with a fixed step a frame: the first tornado
+// drop's orbit, the balloon's orbit and spin (the process's own). The rain counts none.
+QVector<double> clocksOf(const QtSea& scene, Mover mover)
+{
+    switch (mover) {
+    case Mover::Rain:
+        return {};
+    case Mover::Tornado:
+        return {scene.tornado()->drops().first()->orbit};
+    case Mover::Balloon:
+        return {CBalloonGL::orbitAngle(), CBalloonGL::spinAngle()};
+    }
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Mover)
 
 class TestScene : public QObject
 {
@@ -39,6 +106,7 @@ private slots:
     void resourcesAreEmbedded();
     void initialisationEnables();
     void seaIsDrawnLast();
+    void hiddenObjectsStandStill_data();
     void hiddenObjectsStandStill();
     void onlySeaWhenObjectsOff();
     void teardownReleasesTexturesInOwnContext();
@@ -118,34 +186,82 @@ void TestScene::seaIsDrawnLast()
     QCOMPARE(state.polygonMode[0], GLint(GL_LINE));
 }
 
+void TestScene::hiddenObjectsStandStill_data()
+{
+    QTest::addColumn<Mover>("mover");
+    QTest::addColumn<bool>("switchedOff");
+    QTest::addColumn<QVector<double>>("steps");
+    const struct
+    {
+        const char* name;
+        Mover mover;
+        QVector<double> steps;
+    } movers[] = {
+        {"rain", Mover::Rain, {}},
+        {"tornado", Mover::Tornado, {0.01}},
+        {"balloon", Mover::Balloon, {0.01, -1.0}},
+    };
+    for (const auto& m : movers) {
+        QTest::addRow("%s switched off", m.name) << m.mover << true << m.steps;
+        QTest::addRow("%s, scene hidden", m.name) << m.mover << false << m.steps;
+    }
+}
+
+// An object out of sight, switched off in a scene that goes on drawing the sea or in a hidden
+// scene, stands still however long: it moves with the frames it is drawn in, not with time. A
+// view beside the scene is the clock that proves time went by. Seen again, the object moves on
+// from where it stopped, one step a frame.
 void TestScene::hiddenObjectsStandStill()
 {
-    const auto s = scene("[General]\nRain=true\nRainDrop=20\nTornado=true\nTornadoDrop=20\n"
-                         "SeaWave=2\n");
-    int frames = 0;
-    connect(s.get(), &QtWidgetGL::drawEvent, this, [&] { ++frames; });
+    QFETCH(Mover, mover);
+    QFETCH(bool, switchedOff);
+    QFETCH(QVector<double>, steps);
+    QByteArray ini = "[General]\nRainDrop=200\nTornadoDrop=200\nSeaWave=2\n";
+    for (Mover other : {Mover::Rain, Mover::Tornado, Mover::Balloon})
+        ini += QByteArray(settingOf(other)) + (other == mover ? "=true\n" : "=false\n");
+    const auto s = scene(ini);
+    QVector<QVector<double>> places;
+    QVector<QVector<double>> clocks;
+    connect(s.get(), &QtWidgetGL::drawEvent, this, [&] {
+        places.append(placesOf(*s, mover));
+        clocks.append(clocksOf(*s, mover));
+    });
+    ObjectView clock;
+    clock.resize(64, 48);
     s->show();
-    QTRY_VERIFY(frames >= 2);
-    s->setRain(false);
-    s->setTornado(false);
-    s->setBalloon(false);
-    const double rainZ = s->rain()->drops()[0]->z;
-    const double tornadoZ = s->tornado()->drops()[0]->z;
-    const double orbit = CBalloonGL::orbitAngle();
-    const int seen = frames;
-    QTRY_VERIFY(frames >= seen + 3);
-    QCOMPARE(s->rain()->drops()[0]->z, rainZ);
-    QCOMPARE(s->tornado()->drops()[0]->z, tornadoZ);
-    QCOMPARE(CBalloonGL::orbitAngle(), orbit);
+    clock.show();
+    QTRY_VERIFY(places.size() >= 2);
 
-    s->setRain(true);
-    s->setTornado(true);
-    s->setBalloon(true);
-    const int resumed = frames;
-    QTRY_VERIFY(frames >= resumed + 2);
-    QVERIFY(s->rain()->drops()[0]->z != rainZ);
-    QVERIFY(s->tornado()->drops()[0]->z != tornadoZ);
-    QVERIFY(CBalloonGL::orbitAngle() > orbit);
+    if (switchedOff)
+        setOn(*s, mover, false);
+    else
+        s->hide();
+    const int held = places.size();
+    const QVector<double> heldPlaces = placesOf(*s, mover);
+    QVector<double> expectedClocks = clocksOf(*s, mover);
+    const int ticks = clock.frameCount();
+    QTRY_VERIFY(clock.frameCount() >= ticks + 5 && (!switchedOff || places.size() >= held + 3));
+    if (!switchedOff)
+        QCOMPARE(places.size(), held);
+    for (int f = held; f < places.size(); ++f)
+        QCOMPARE(places[f], heldPlaces);
+    QCOMPARE(placesOf(*s, mover), heldPlaces);
+    QCOMPARE(clocksOf(*s, mover), expectedClocks);
+
+    const int back = places.size();
+    if (switchedOff)
+        setOn(*s, mover, true);
+    else
+        s->show();
+    QTRY_VERIFY(places.size() >= back + 3);
+    for (int i = 0; i < heldPlaces.size(); ++i)
+        QVERIFY2(places[back][i] != heldPlaces[i], qPrintable(QString::number(i)));
+    for (int f = back; f < clocks.size(); ++f) {
+        for (int i = 0; i < steps.size(); ++i) {
+            expectedClocks[i] = expectedClocks[i] + steps[i];
+            QCOMPARE(clocks[f][i], expectedClocks[i]);
+        }
+    }
 }
 
 void TestScene::onlySeaWhenObjectsOff()

@@ -13,25 +13,34 @@ class TestTrigTable : public QObject
     Q_OBJECT
 
 private slots:
+    void vectorKeepsComponents_data();
     void vectorKeepsComponents();
     void entries_data();
     void entries();
+    void stepIsATenthOfADegree();
     void lookupIndex_data();
     void lookupIndex();
-    void lookupReadsThatEntry();
     void everyIndexInRange();
 };
 
+void TestTrigTable::vectorKeepsComponents_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::newRow("upright") << 0.0 << 0.0 << 4.0;
+    QTest::newRow("mixed, tiny y") << -1.5 << 1e-300 << 7.25;
+}
+
 void TestTrigTable::vectorKeepsComponents()
 {
-    const CVector3 v(0.0, 0.0, 4.0);
-    QCOMPARE(v.getX(), 0.0);
-    QCOMPARE(v.getY(), 0.0);
-    QCOMPARE(v.getZ(), 4.0);
-    const CVector3 w(-1.5, 1e-300, 7.25);
-    QCOMPARE(w.getX(), -1.5);
-    QCOMPARE(w.getY(), 1e-300);
-    QCOMPARE(w.getZ(), 7.25);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    const CVector3 v(x, y, z);
+    QCOMPARE(v.getX(), x);
+    QCOMPARE(v.getY(), y);
+    QCOMPARE(v.getZ(), z);
 }
 
 void TestTrigTable::entries_data()
@@ -40,9 +49,15 @@ void TestTrigTable::entries_data()
     QTest::addColumn<double>("cosine");
     QTest::addColumn<double>("sine");
     // Worked out to 60 digits from the exact value of each step, outside the maths library.
+    // Step i is i tenths of a degree; the turn is 2 pi rounded to eleven decimals, so the
+    // known values (1/2, sqrt(2)/2, sqrt(3)/2, 0) show that rounding from the 13th decimal on.
     QTest::newRow("0") << 0 << 1.0 << 0.0;
+    QTest::newRow("30 degrees") << 300 << 0.8660254037844214 << 0.5000000000000299;
+    QTest::newRow("45 degrees") << 450 << 0.7071067811865109 << 0.7071067811865841;
+    QTest::newRow("60 degrees") << 600 << 0.49999999999994027 << 0.8660254037844731;
     QTest::newRow("quarter") << 900 << -1.0341155355510722e-13 << 1.0;
     QTest::newRow("half") << 1800 << -1.0 << -2.0682310711021444e-13;
+    QTest::newRow("three quarters") << 2700 << 3.1067874987517174e-13 << -1.0;
     QTest::newRow("last") << 3599 << 0.9999984769132885 << -0.0017453283654845547;
 }
 
@@ -57,9 +72,25 @@ void TestTrigTable::entries()
              qPrintable(QString::number(cosTable.entry(i), 'g', 17)));
     QVERIFY2(std::fabs(sinTable.entry(i) - sine) < 1e-15,
              qPrintable(QString::number(sinTable.entry(i), 'g', 17)));
-    const double x = static_cast<double>(i) * 6.28318530718 / 3600;
-    QCOMPARE(cosTable.entry(i), std::cos(x));
-    QCOMPARE(sinTable.entry(i), std::sin(x));
+}
+
+// Every step of the whole table, against the cosine and sine of its angle in tenths of a
+// degree: 3600 entries make one turn, none missing, none repeated.
+void TestTrigTable::stepIsATenthOfADegree()
+{
+    const CTrigTable cosTable(CTrigTable::Cosine);
+    const CTrigTable sinTable(CTrigTable::Sine);
+    const double radiansPerTenth = std::acos(-1.0) / 1800.0;
+    for (int i = 0; i < 3600; ++i) {
+        const double cosine = std::cos(i * radiansPerTenth);
+        const double sine = std::sin(i * radiansPerTenth);
+        QVERIFY2(std::fabs(cosTable.entry(i) - cosine) < 1e-12 &&
+                     std::fabs(sinTable.entry(i) - sine) < 1e-12,
+                 qPrintable(QStringLiteral("step %1: %2, %3")
+                                .arg(i)
+                                .arg(cosTable.entry(i), 0, 'g', 17)
+                                .arg(sinTable.entry(i), 0, 'g', 17)));
+    }
 }
 
 // The expected cosines are the table's entries worked out to 60 digits from the exact value of
@@ -111,6 +142,10 @@ void TestTrigTable::lookupIndex()
     QVERIFY2(std::fabs(got - cosine) < 1e-15,
              qPrintable(QString::number(got, 'g', 17) + " expected " +
                         QString::number(cosine, 'g', 17)));
+    // The sine table reads the same step.
+    const CTrigTable sinTable(CTrigTable::Sine);
+    QVERIFY(got == cosTable.entry(index));
+    QVERIFY(sinTable.lookup(angle) == sinTable.entry(index));
 
     // Many at once reads the same entries: the angle alone, and at the start, inside and at
     // the end of a run of ordinary angles longer than one batch.
@@ -133,18 +168,6 @@ void TestTrigTable::lookupIndex()
                                     .arg(one, 0, 'g', 17)));
         }
     }
-}
-
-void TestTrigTable::lookupReadsThatEntry()
-{
-    const CTrigTable cosTable(CTrigTable::Cosine);
-    const CTrigTable sinTable(CTrigTable::Sine);
-    QCOMPARE(cosTable.lookup(0.0), cosTable.entry(3599));
-    QVERIFY(cosTable.lookup(0.0) < 1.0);
-    QCOMPARE(sinTable.lookup(0.0), sinTable.entry(3599));
-    QVERIFY(sinTable.lookup(0.0) < 0.0);
-    QCOMPARE(cosTable.lookup(0.0001), 1.0);
-    QCOMPARE(cosTable.lookup(-0.0001), cosTable.lookup(0.0));
 }
 
 void TestTrigTable::everyIndexInRange()

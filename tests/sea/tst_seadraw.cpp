@@ -1,7 +1,7 @@
 #include "render/CTrigTable.h"
-#include "render/QtWidgetGL.h"
 #include "sea/CSeaGL.h"
 #include "sea/CSeaWave.h"
+#include "tests/support/ObjectView.h"
 #include "tests/support/testsupport.h"
 
 #include <QtTest>
@@ -91,22 +91,21 @@ void glVertex3d(GLdouble x, GLdouble y, GLdouble z)
 
 namespace {
 
-// The sea alone in the frame loop, lit the way the scene lights it.
-class SeaView : public QtWidgetGL
+// The sea alone in the frame loop, with the polygon mode and fog it leaves behind as well.
+class SeaView : public ObjectView
 {
 public:
     CTrigTable cosTable{CTrigTable::Cosine};
     CSeaGL sea{&cosTable};
-    int frames = 0;
-    QMap<GLenum, bool> enabled;
     GLint polygonMode[2] = {};
     GLfloat fog[3] = {}; // mode, start, end
-    GLdouble color[4] = {};
     // What the first framesToRecord frames did to the sea: the phases before and after the
-    // frame and the heights it drew.
+    // frame, the heights the serial computation gives for the phases the frame began with,
+    // and the heights it drew.
     int framesToRecord = 0;
     QVector<QVector<double>> phasesBefore;
     QVector<QVector<double>> phasesAfter;
+    QVector<QVector<double>> serialHeights;
     QVector<QVector<double>> heights;
     MeshTap tap;
 
@@ -114,6 +113,8 @@ public:
     {
         resize(320, 240);
         tap.sea = &sea;
+        setUp = [this] { sea.initTexture(); };
+        drawObject = [this] { drawSea(); };
     }
     ~SeaView() override
     {
@@ -132,20 +133,17 @@ public:
         ::tap = &tap;
     }
 
-protected:
-    void initializeGL() override
-    {
-        QtWidgetGL::initializeGL();
-        glEnable(GL_LIGHT0);
-        glEnable(GL_NORMALIZE);
-        sea.initTexture();
-    }
-
-    void drawScene() override
+private:
+    void drawSea()
     {
         const bool recording = phasesBefore.size() < framesToRecord;
-        if (recording)
+        if (recording) {
             phasesBefore.append(phases());
+            QVector<double> z(CSeaGL::Side * CSeaGL::Side);
+            for (int n = 0; n < z.size(); ++n)
+                z[n] = sea.pointHeight(n);
+            serialHeights.append(z);
+        }
         tap.startFrame();
         sea.draw();
         if (recording) {
@@ -155,17 +153,12 @@ protected:
                 z[n] = sea.grid()[3 * n + 2];
             heights.append(z);
         }
-        for (GLenum cap : {GL_FOG, GL_LIGHTING, GL_COLOR_MATERIAL, GL_TEXTURE_2D})
-            enabled[cap] = glIsEnabled(cap);
         glGetIntegerv(GL_POLYGON_MODE, polygonMode);
         glGetFloatv(GL_FOG_MODE, &fog[0]);
         glGetFloatv(GL_FOG_START, &fog[1]);
         glGetFloatv(GL_FOG_END, &fog[2]);
-        glGetDoublev(GL_CURRENT_COLOR, color);
-        ++frames;
     }
 
-private:
     QVector<double> phases() const
     {
         QVector<double> p;
@@ -181,7 +174,7 @@ QImage frameOf(const std::function<void(CSeaGL&)>& setUp)
     SeaView view;
     setUp(view.sea);
     view.show();
-    if (!QTest::qWaitFor([&] { return view.frames >= 2; }))
+    if (!QTest::qWaitFor([&] { return view.frameCount() >= 2; }))
         return QImage();
     return view.grabFramebuffer();
 }
@@ -253,13 +246,7 @@ void TestSeaDraw::framesMoveTheSea()
             QCOMPARE(before, view.phasesAfter[f - 1]);
         int wrong = 0, first = -1;
         for (int n = 0; n < 10000; ++n) {
-            double sum = 0.0;
-            for (int i = 0; i < waves.size(); ++i) {
-                const CSeaWave* w = waves[i];
-                sum = sum + w->amplitude() * view.cosTable.lookup(
-                                                 w->waveNumber() * w->distances()[n] + before[i]);
-            }
-            if (std::fabs(view.heights[f][n] - 0.15 * sum / waves.size()) > 1e-12) {
+            if (std::fabs(view.heights[f][n] - view.serialHeights[f][n]) > 1e-12) {
                 ++wrong;
                 first = first < 0 ? n : first;
             }
@@ -313,7 +300,7 @@ void TestSeaDraw::cellNormals()
         return inCell ? corners[corner] : 0.0;
     });
     view.show();
-    QTRY_VERIFY(view.frames >= 2);
+    QTRY_VERIFY(view.frameCount() >= 2);
     const QVector<QVector<MeshTap::Vertex>>& strips = view.tap.strips;
     QCOMPARE(strips.size(), 99);
     for (const QVector<MeshTap::Vertex>& strip : strips)
@@ -384,7 +371,7 @@ void TestSeaDraw::litSeaFollowsSlope()
         view.tapMesh(
             [plane](double x, double y) { return plane[0] * x + plane[1] * y + plane[2]; });
     view.show();
-    QTRY_VERIFY(view.frames >= 2);
+    QTRY_VERIFY(view.frameCount() >= 2);
     const QImage f = view.grabFramebuffer();
     for (int row : rows) {
         const QColor got = meanColor(f, 160, row, 3);
@@ -457,11 +444,11 @@ void TestSeaDraw::leavesItsState()
     view.sea.setWired(wired);
     view.sea.setColor(QColor(51, 102, 204));
     view.show();
-    QTRY_VERIFY(view.frames >= 1);
-    QCOMPARE(view.enabled[GL_TEXTURE_2D], textured);
-    QCOMPARE(view.enabled[GL_LIGHTING], !textured);
-    QCOMPARE(view.enabled[GL_COLOR_MATERIAL], !textured);
-    QCOMPARE(view.enabled[GL_FOG], fog);
+    QTRY_VERIFY(view.frameCount() >= 1);
+    QCOMPARE(view.enabledAfter[GL_TEXTURE_2D], textured);
+    QCOMPARE(view.enabledAfter[GL_LIGHTING], !textured);
+    QCOMPARE(view.enabledAfter[GL_COLOR_MATERIAL], !textured);
+    QCOMPARE(view.enabledAfter[GL_FOG], fog);
     const GLint mode = wired ? GL_LINE : GL_FILL;
     QCOMPARE(view.polygonMode[0], mode);
     QCOMPARE(view.polygonMode[1], mode);
@@ -472,8 +459,8 @@ void TestSeaDraw::leavesItsState()
     }
     const double expected[3] = {textured ? 1.0 : 0.2, textured ? 1.0 : 0.4, textured ? 1.0 : 0.8};
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(qAbs(view.color[i] - expected[i]) < 1e-6,
-                 qPrintable(QString::number(view.color[i])));
+        QVERIFY2(qAbs(view.colorAfter[i] - expected[i]) < 1e-6,
+                 qPrintable(QString::number(view.colorAfter[i])));
 }
 
 void TestSeaDraw::withoutPhotographDrawsInColour()

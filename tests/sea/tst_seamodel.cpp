@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@ private slots:
     void fewerThanOneProcessor();
     void parallelEqualsSerial_data();
     void parallelEqualsSerial();
+    void heightIsScaledMean_data();
     void heightIsScaledMean();
     void emptySetIsCalm();
     void settingsLeaveHeights();
@@ -56,10 +58,11 @@ void TestSeaModel::bands_data()
     QTest::newRow("3") << 3 << QVector<int>{0, 33, 66, 100};
     QTest::newRow("7") << 7 << QVector<int>{0, 14, 28, 42, 57, 71, 85, 100};
     QTest::newRow("8") << 8 << QVector<int>{0, 12, 25, 37, 50, 62, 75, 87, 100};
-    QVector<int> many;
-    for (int i = 0; i <= 101; ++i)
-        many << (100 * i) / 101;
-    QTest::newRow("101") << 101 << many;
+    // More bands than rows: the first band is empty, every other one holds one row.
+    QVector<int> oneRowEach{0};
+    for (int row = 0; row <= 100; ++row)
+        oneRowEach << row;
+    QTest::newRow("101") << 101 << oneRowEach;
 }
 
 void TestSeaModel::bands()
@@ -106,36 +109,50 @@ void TestSeaModel::parallelEqualsSerial()
     sea.setWaveCount(waves);
     for (int frame = 0; frame < 3; ++frame) {
         sea.compute();
-        QVector<double> serial(10000);
-        for (int n = 0; n < 10000; ++n) {
-            double sum = 0.0;
-            for (const CSeaWave* w : sea.waves())
-                sum = sum + w->height(n);
-            serial[n] = 0.15 * sum / waves;
-        }
+        // pointHeight() is the serial computation, point by point.
         for (int n = 0; n < 10000; ++n) {
             const double got = sea.grid()[3 * n + 2];
-            QVERIFY2(std::memcmp(&got, &serial[n], sizeof got) == 0,
+            const double serial = sea.pointHeight(n);
+            QVERIFY2(std::memcmp(&got, &serial, sizeof got) == 0,
                      qPrintable(QStringLiteral("point %1: %2 vs %3")
                                     .arg(n)
                                     .arg(got, 0, 'g', 17)
-                                    .arg(serial[n], 0, 'g', 17)));
+                                    .arg(serial, 0, 'g', 17)));
         }
         for (CSeaWave* w : sea.waves())
             w->advance();
     }
 }
 
+// The height of a point is 0.15 times the mean of the waves' heights there. srand(1)'s first
+// wave has height 8.46599162546918 at point 9965 (15, 49) and -6.85985056161629 at point 0
+// (-50, -50); its second wave -4.25686002390928 and -3.58483593108644 (table steps 239, 1378,
+// 1778 and 2127). Worked out once with the product, and again by a separate script repeating
+// the C library's draws and taking each step's cosine to 60 digits.
+void TestSeaModel::heightIsScaledMean_data()
+{
+    QTest::addColumn<int>("waves");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<double>("height");
+    QTest::newRow("one wave, (15, 49)") << 1 << 9965 << 1.2698987438203768;  // 0.15 x 8.466
+    QTest::newRow("one wave, (-50, -50)") << 1 << 0 << -1.0289775842424436;  // 0.15 x -6.860
+    QTest::newRow("two waves, (15, 49)") << 2 << 9965 << 0.3156848701169925; // 0.15 x 4.209 / 2
+    QTest::newRow("two waves, (-50, -50)") << 2 << 0 << -0.783351486952705;  // 0.15 x -10.445 / 2
+}
+
 void TestSeaModel::heightIsScaledMean()
 {
+    QFETCH(int, waves);
+    QFETCH(int, point);
+    QFETCH(double, height);
     CSeaGL sea(&cosTable);
-    sea.setWaveCount(1);
-    const CSeaWave* w = sea.waves()[0];
-    QCOMPARE(sea.pointHeight(123), 0.15 * w->height(123));
-    sea.setWaveCount(2);
-    const CSeaWave* a = sea.waves()[0];
-    const CSeaWave* b = sea.waves()[1];
-    QCOMPARE(sea.pointHeight(77), 0.15 * (a->height(77) + b->height(77)) / 2);
+    std::srand(1);
+    sea.setWaveCount(waves);
+    QVERIFY2(std::fabs(sea.pointHeight(point) - height) < 1e-12,
+             qPrintable(QString::number(sea.pointHeight(point), 'g', 17)));
+    sea.compute();
+    QVERIFY2(std::fabs(sea.grid()[3 * point + 2] - height) < 1e-12,
+             qPrintable(QString::number(sea.grid()[3 * point + 2], 'g', 17)));
 }
 
 void TestSeaModel::emptySetIsCalm()
