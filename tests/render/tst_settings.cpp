@@ -194,6 +194,8 @@ void TestSettings::roundTrip()
 
     const auto second = f.scene();
     QCOMPARE(sceneState(*second), saved);
+    // Colours come back whole, alpha included.
+    QCOMPARE(second->rainColor().rgba(), QColor(254, 128, 7).rgba());
 }
 
 // A run flag written without a file writes the scene's settings as it has them; the scene's
@@ -207,7 +209,11 @@ void TestSettings::flagWritesTheScenesSettings()
     scene->writeRunFlag("1F", true);
     QVERIFY(scene->readRunFlag("1F"));
     const QSettings s(f.ini(), QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), SettingsLiterals::all().size() + 1);
+    QStringList keys = s.allKeys();
+    keys.sort();
+    QStringList want = SettingsLiterals::keys() << "1F";
+    want.sort();
+    QCOMPARE(keys, want);
     QCOMPARE(s.value("SeaWave").toInt(), 42);
     QCOMPARE(s.value("RainColor").value<QColor>(), QColor(9, 8, 7));
     scene.reset();

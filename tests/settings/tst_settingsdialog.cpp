@@ -133,9 +133,9 @@ QString labelOf(const QWidget* w)
     return nearest ? ownText(nearest) : QString();
 }
 
-// The object names of the widgets in the order a user reads them: line by line from the top,
-// each line from the left.
-QStringList readingOrder(QList<QWidget*> widgets)
+// The widgets as a user reads them: lines from top to bottom (a widget whose middle lies below
+// the first of the line starts the next), each from left to right.
+QList<QList<QWidget*>> linesOf(QList<QWidget*> widgets)
 {
     std::sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
         return a->geometry().center().y() < b->geometry().center().y();
@@ -147,10 +147,18 @@ QStringList readingOrder(QList<QWidget*> widgets)
             lines.append(QList<QWidget*>());
         lines.last().append(w);
     }
-    QStringList names;
     for (QList<QWidget*>& line : lines) {
         std::sort(line.begin(), line.end(),
                   [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    }
+    return lines;
+}
+
+// The object names of the widgets in reading order.
+QStringList readingOrder(const QList<QWidget*>& widgets)
+{
+    QStringList names;
+    for (const QList<QWidget*>& line : linesOf(widgets)) {
         for (const QWidget* w : line)
             names << w->objectName();
     }
@@ -217,6 +225,7 @@ private slots:
     void everyControlIsLabelled_data();
     void everyControlIsLabelled();
     void groupHoldsTheControlsSideBySide();
+    void linesAsAUserReadsThem();
     void tabFollowsReadingOrder();
     void sliderScales_data();
     void sliderScales();
@@ -343,6 +352,35 @@ void TestSettingsDialog::groupHoldsTheControlsSideBySide()
     }
     QCOMPARE(buttonColumns.size(), 1);
     QCOMPARE(sliderSpans.size(), 1);
+}
+
+// The settings group read line by line (labels by their words, controls by their settings): the
+// sea first, its switches below it under the colour, then the balloon, rain, tornado and sound,
+// those lines starting in one column.
+void TestSettingsDialog::linesAsAUserReadsThem()
+{
+    Fixture f;
+    f.write(quiet);
+    const auto d = f.shownDialog();
+    QVERIFY(d);
+    QGroupBox* box = settingsBox(*d);
+    QVERIFY(box);
+    QStringList lines;
+    QList<int> starts;
+    for (const QList<QWidget*>& line : linesOf(groupWidgets(*box))) {
+        QStringList names;
+        for (const QWidget* w : line)
+            names << (qobject_cast<const QLabel*>(w) ? ownText(w) : w->objectName());
+        lines << names.join(' ');
+        starts << line.first()->x();
+    }
+    QCOMPARE(lines, (QStringList{"Sea waves: SeaColor SeaWave", "SeaWired SeaTextured SeaFog Flow",
+                                 "Balloon BalloonColor BalloonTexture", "Rain RainColor RainDrop",
+                                 "Tornado TornadoColor TornadoDrop", "Sound"}));
+    const int column = starts.value(0);
+    const QWidget* seaColor = box->findChild<QWidget*>("SeaColor");
+    QVERIFY(seaColor);
+    QCOMPARE(starts, (QList<int>{column, seaColor->x(), column, column, column, column}));
 }
 
 // Tab reaches every control, in the order a user reads them.

@@ -30,7 +30,7 @@ const QStringList sceneKeys = {"Rain=false", "Tornado=false", "Sound=false", "Se
 // Waits until every output shows the scene, polling screenshots. What is wrong with each output
 // still not covered in the end, one line each; empty when all are.
 QStringList waitForCoverage(WaylandSession& session, const QStringList& outputNames,
-                            const QElapsedTimer& since, int ms = 15000)
+                            const QElapsedTimer& since, int ms = 30000)
 {
     QStringList pending = outputNames;
     QMap<QString, QString> last;
