@@ -349,7 +349,7 @@ void QtSea::writeRunFlag(const QString& flag, const bool& value)
     settingsFile->writeRunFlag(flag, value, settingValues());
 }
 
-bool QtSea::readRunFlag(const QString& flag)
+bool QtSea::readRunFlag(const QString& flag) const
 {
     return settingsFile->readRunFlag(flag);
 }

@@ -8,9 +8,9 @@
 #include <QVariantMap>
 
 class CBalloonGL;
-class CSettingsFile;
 class CRainGL;
 class CSeaGL;
+class CSettingsFile;
 class CTornadoGL;
 class CTrigTable;
 class QMediaPlayer;
@@ -62,7 +62,7 @@ public:
     void loadSettings();
     void saveSettings();
     void writeRunFlag(const QString& flag, const bool& value);
-    bool readRunFlag(const QString& flag);
+    bool readRunFlag(const QString& flag) const;
 
     QString settingsPath() const;
     // Null until the scene first starts its sound.

@@ -244,9 +244,8 @@ void TestFullScreen::inputRules()
     QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
     QCOMPARE(s.value("1F").toString(), QStringLiteral("false"));
     // Nothing but the case's own keys and the flag.
-    QStringList keys = s.allKeys();
-    keys.sort();
-    QCOMPARE(keys, (QStringList{"1F", "SeaTextured", "SeaWave"}));
+    QCOMPARE(TestSupport::keysIn(dir.filePath("Marivo.ini")),
+             (QStringList{"1F", "SeaTextured", "SeaWave"}));
 }
 
 int main(int argc, char** argv)

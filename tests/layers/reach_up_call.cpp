@@ -1,9 +1,7 @@
-// A scene object that asks the platform, declared by hand so that it compiles: with CROSS_LAYER
-// it calls a function of the library above and must not link without it.
+// A scene object that asks the platform: with CROSS_LAYER it calls a function of the library
+// above and must not link without it.
 #ifdef CROSS_LAYER
-namespace Platform {
-bool displayIsOn();
-}
+#include "app/platform.h"
 #endif
 
 class CReachUp

@@ -215,12 +215,11 @@ void TestCounts::owners_data()
         const char* name;
         OwnerKind kind;
         int inside;
-        int most;
         int limit;
     } owners[] = {
-        {"sea waves", OwnerKind::SeaWaves, 10, CSeaGL::MaxWaves, 1000},
-        {"rain drops", OwnerKind::RainDrops, 20000, CRainGL::MaxDrops, 1000000},
-        {"tornado drops", OwnerKind::TornadoDrops, 20000, CTornadoGL::MaxDrops, 1000000},
+        {"sea waves", OwnerKind::SeaWaves, 10, 1000},
+        {"rain drops", OwnerKind::RainDrops, 20000, 1000000},
+        {"tornado drops", OwnerKind::TornadoDrops, 20000, 1000000},
     };
     for (const auto& o : owners) {
         const auto row = [&o](const char* what) -> QTestData& {
@@ -231,8 +230,8 @@ void TestCounts::owners_data()
         row("none") << 0 << 0;
         row("inside") << o.inside << o.inside;
         row("the same count again") << Before << Before;
-        row("the most") << o.most << o.limit;
-        row("above the most") << o.most + 1 << o.limit;
+        row("the most") << o.limit << o.limit;
+        row("above the most") << o.limit + 1 << o.limit;
         row("largest int") << INT_MAX << o.limit;
     }
 }

@@ -10,6 +10,7 @@ using SettingsText::absentText;
 using SettingsText::defaultText;
 using SettingsText::keyed;
 using SettingsText::sceneState;
+using TestSupport::dataFile;
 using TestSupport::fileBytes;
 
 // The scene and its settings: what a file gives the scene (through the settings table, onto the
@@ -17,13 +18,6 @@ using TestSupport::fileBytes;
 // itself (where it lives, hostile contents, run flags) is tested without a scene in
 // tst_settingsfile.
 namespace {
-
-// Files in tests/data: hand-edited ones ("hand-*.ini") with what the program left after saving
-// on top of them ("<name>.saved.ini").
-QString dataFile(const QString& name)
-{
-    return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
-}
 
 // A colour as the README names it for people: "85, 0, 127 (purple)" or a word.
 QColor readmeColour(const QString& text)
@@ -209,11 +203,7 @@ void TestSettings::flagWritesTheScenesSettings()
     scene->writeRunFlag("1F", true);
     QVERIFY(scene->readRunFlag("1F"));
     const QSettings s(f.ini(), QSettings::IniFormat);
-    QStringList keys = s.allKeys();
-    keys.sort();
-    QStringList want = SettingsLiterals::keys() << "1F";
-    want.sort();
-    QCOMPARE(keys, want);
+    QCOMPARE(TestSupport::keysIn(f.ini()), TestSupport::sorted(SettingsLiterals::keys() << "1F"));
     QCOMPARE(s.value("SeaWave").toInt(), 42);
     QCOMPARE(s.value("RainColor").value<QColor>(), QColor(9, 8, 7));
     scene.reset();

@@ -1,5 +1,6 @@
 #include "render/CSettingsFile.h"
 #include "tests/support/RunFlagHolder.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/SettingsText.h"
 #include "tests/support/TestUser.h"
 #include "tests/support/testsupport.h"
@@ -11,47 +12,18 @@
 using SettingsText::absentText;
 using SettingsText::defaultText;
 using SettingsText::keyed;
+using TestSupport::dataFile;
 using TestSupport::fileBytes;
+using TestSupport::keysIn;
+using TestSupport::sorted;
 
 namespace {
-
-// Files in tests/data written by the program itself, built against Qt 5 or, for "qt6-*.ini",
-// Qt 6: both builds read every file and write the same bytes.
-QString dataFile(const QString& name)
-{
-    return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
-}
 
 // Hands a path to the user of settingsLocation, who may then write there, or opens it for
 // reading and running only.
 bool giveAway(const QString& path, bool writable)
 {
     return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
-}
-
-// A settings file of the case's own, with the given text (none without it).
-struct Folder
-{
-    QTemporaryDir dir;
-    QString ini() const { return dir.filePath("Marivo.ini"); }
-    void write(const QByteArray& text) const
-    {
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QStringList keysInFile() const
-    {
-        QStringList keys = QSettings(ini(), QSettings::IniFormat).allKeys();
-        keys.sort();
-        return keys;
-    }
-};
-
-QStringList sorted(QStringList keys)
-{
-    keys.sort();
-    return keys;
 }
 
 } // namespace
@@ -114,7 +86,7 @@ void TestSettingsFile::hostileFiles()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expected);
-    Folder f;
+    SettingsFolder f;
     f.write(file);
     QCOMPARE(SettingsText::fromValues(CSettingsFile(f.ini()).read()), keyed(expected, absentText));
 }
@@ -164,7 +136,7 @@ void TestSettingsFile::storedFiles()
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
     QFETCH(QString, written);
-    Folder f;
+    SettingsFolder f;
     if (!file.isEmpty())
         f.write(fileBytes(dataFile(file)));
     CSettingsFile settings(f.ini());
@@ -180,7 +152,7 @@ void TestSettingsFile::storedFiles()
 // as the scene has it, and the flag.
 void TestSettingsFile::noFileUntilFirstFlag()
 {
-    Folder f;
+    SettingsFolder f;
     CSettingsFile settings(f.ini());
     QCOMPARE(SettingsText::fromValues(settings.read()), keyed({}, defaultText));
     QVERIFY(!settings.readRunFlag("1F"));
@@ -189,7 +161,7 @@ void TestSettingsFile::noFileUntilFirstFlag()
     QVariantMap values = settings.read();
     values["RainColor"] = QColor(1, 2, 3);
     settings.writeRunFlag("2F", true, values);
-    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "2F"));
+    QCOMPARE(keysIn(f.ini()), sorted(SettingsLiterals::keys() << "2F"));
     const QSettings s(f.ini(), QSettings::IniFormat);
     QCOMPARE(s.value("RainColor").value<QColor>(), QColor(1, 2, 3));
     QCOMPARE(s.value("2F").toBool(), true);
@@ -200,14 +172,14 @@ void TestSettingsFile::noFileUntilFirstFlag()
 // comes down.
 void TestSettingsFile::deletedFileIsWrittenAgain()
 {
-    Folder f;
+    SettingsFolder f;
     CSettingsFile settings(f.ini());
     QVariantMap values = settings.read();
     settings.writeRunFlag("1F", true, values);
     QVERIFY(QFile::remove(f.ini()));
     values["SeaWave"] = 42;
     settings.writeRunFlag("1F", false, values);
-    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "1F"));
+    QCOMPARE(keysIn(f.ini()), sorted(SettingsLiterals::keys() << "1F"));
     const QSettings s(f.ini(), QSettings::IniFormat);
     QCOMPARE(s.value("SeaWave").toInt(), 42);
     QCOMPARE(s.value("1F").toBool(), false);
@@ -215,7 +187,7 @@ void TestSettingsFile::deletedFileIsWrittenAgain()
 
 void TestSettingsFile::runFlags()
 {
-    Folder f;
+    SettingsFolder f;
     f.write("[General]\nSeaWave=2\n1F=true\n");
     auto settings = std::make_unique<CSettingsFile>(f.ini());
     // Left true by a process that is gone: it does not count.
@@ -237,7 +209,7 @@ void TestSettingsFile::runFlags()
     QVERIFY(!settings->readRunFlag("3F"));
     settings->writeRunFlag("3F", true, {});
     // The file existed, so no settings were added to it.
-    QCOMPARE(f.keysInFile(), (QStringList{"1F", "3F", "SeaWave"}));
+    QCOMPARE(keysIn(f.ini()), (QStringList{"1F", "3F", "SeaWave"}));
     // A holder that goes lets its flags go.
     settings.reset();
     QVERIFY(!CSettingsFile(f.ini()).readRunFlag("3F"));
@@ -247,7 +219,7 @@ void TestSettingsFile::runFlags()
 // times each: the file stays whole.
 void TestSettingsFile::concurrentWriters()
 {
-    Folder f;
+    SettingsFolder f;
     f.write("[General]\nSeaWave=4\n");
     QProcess flags, writer;
     const QString self = QCoreApplication::applicationFilePath();
@@ -259,7 +231,7 @@ void TestSettingsFile::concurrentWriters()
     QCOMPARE(writer.exitCode(), 0);
     const QSettings s(f.ini(), QSettings::IniFormat);
     QCOMPARE(s.status(), QSettings::NoError);
-    QCOMPARE(f.keysInFile(), sorted(SettingsLiterals::keys() << "1F"));
+    QCOMPARE(keysIn(f.ini()), sorted(SettingsLiterals::keys() << "1F"));
     QCOMPARE(s.value("SeaWave").toInt(), 4);
     QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
 }

@@ -558,10 +558,7 @@ void TestSettingsDialog::okSavesEverySetting()
     QCOMPARE(d->result(), int(QDialog::Accepted));
 
     const QSettings file(f.ini(), QSettings::IniFormat);
-    QStringList stored = file.allKeys(), want = SettingsLiterals::keys() << "3F";
-    stored.sort();
-    want.sort();
-    QCOMPARE(stored, want);
+    QCOMPARE(TestSupport::keysIn(f.ini()), TestSupport::sorted(SettingsLiterals::keys() << "3F"));
     QStringList saved;
     for (const QString& key : SettingsLiterals::keys())
         saved << key + '=' + text(key, file.value(key));

@@ -1,17 +1,7 @@
 #include "tests/support/RunFlagHolder.h"
 
-#include "render/CRunFlagLocks.h"
-
-#include <QSettings>
-
-RunFlagHolder::RunFlagHolder(const QString& iniPath, const QString& flag) : ini(iniPath), name(flag)
+RunFlagHolder::RunFlagHolder(const QString& iniPath, const QString& flag) : file(iniPath)
 {
-    CRunFlagLocks::hold(ini, name);
-    QSettings s(ini, QSettings::IniFormat);
-    s.setValue(name, true);
-}
-
-RunFlagHolder::~RunFlagHolder()
-{
-    CRunFlagLocks::release(ini, name);
+    // No settings of its own: only the flag is added to the file.
+    file.writeRunFlag(flag, true, {});
 }

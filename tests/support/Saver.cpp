@@ -57,9 +57,7 @@ QString Saver::flag(const QString& name) const
 
 QStringList Saver::keys() const
 {
-    QStringList all = QSettings(iniPath(), QSettings::IniFormat).allKeys();
-    all.sort();
-    return all;
+    return TestSupport::keysIn(iniPath());
 }
 
 quint32 Saver::window(XDisplay& x, int ms)

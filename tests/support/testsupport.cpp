@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 
 #include <cstdlib>
 
@@ -37,6 +38,22 @@ QColor meanColor(const QImage& image, int x, int y, int radius)
     if (count == 0)
         return QColor();
     return QColor(int(r / count), int(g / count), int(b / count));
+}
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/") + name;
+}
+
+QStringList keysIn(const QString& iniPath)
+{
+    return sorted(QSettings(iniPath, QSettings::IniFormat).allKeys());
+}
+
+QStringList sorted(QStringList keys)
+{
+    keys.sort();
+    return keys;
 }
 
 QByteArray fileBytes(const QString& path)

@@ -18,6 +18,11 @@ bool near(const QColor& a, const QColor& b, int tolerance);
 // Mean colour of a square of side 2 * radius + 1 around (x, y).
 QColor meanColor(const QImage& image, int x, int y, int radius);
 
+// A file of tests/data: settings files written by each build and by hand.
+QString dataFile(const QString& name);
+// The keys of a settings file, sorted; sorted(keys) puts a list to compare with them in order.
+QStringList keysIn(const QString& iniPath);
+QStringList sorted(QStringList keys);
 // The whole file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString& path);
 // Runs xdotool on the test's X server with the arguments; true when it succeeded.

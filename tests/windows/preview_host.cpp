@@ -125,10 +125,9 @@ std::string destroyedUnderPreview(const std::string& scr, int width, int height,
     DestroyWindow(top);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
-    if (!why.empty()) {
-    } else if (!ended) {
+    if (why.empty() && !ended) {
         why = "it still runs 10 s after its host went";
-    } else if (code != 0) {
+    } else if (why.empty() && code != 0) {
         char hex[16];
         std::snprintf(hex, sizeof(hex), "0x%08lx", static_cast<unsigned long>(code));
         why = std::string("exit code ") + hex;
