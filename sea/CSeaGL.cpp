@@ -55,8 +55,8 @@ CSeaGL::QtSeaGLRunnable::~QtSeaGLRunnable() = default;
 
 void CSeaGL::QtSeaGLRunnable::run()
 {
-    // Always true here: the sea publishes the start before handing the runnable to the pool.
-    // Past a band another thread took, the sea may be gone: only its claimer reads it.
+    // The start is always published before the pool has the runnable. A runnable whose band
+    // another thread took reads nothing of the sea, which may be gone by then.
     if (m_started.load(std::memory_order_acquire) && m_bands->claim(m_band))
         m_sea->computeClaimed(*m_bands, m_band);
     m_returned.store(true, std::memory_order_release);
