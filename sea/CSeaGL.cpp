@@ -13,9 +13,40 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <thread>
 
-CSeaGL::QtSeaGLRunnable::QtSeaGLRunnable(CSeaGL* sea, int from, int to)
-    : m_sea(sea), m_from(from), m_to(to)
+namespace {
+// A pool this old that still has a runnable that never returned lost a thread; younger ones are
+// given the rest of this time when the sea goes.
+constexpr qint64 LostPoolMs = 1000;
+} // namespace
+
+CSeaGL::Bands::Bands(int count) : m_states(std::size_t(count)), m_finishedAt(std::size_t(count), 0)
+{
+    for (std::atomic<int>& state : m_states)
+        state.store(Free, std::memory_order_release);
+}
+
+bool CSeaGL::Bands::claim(int i)
+{
+    int expected = Free;
+    return m_states[std::size_t(i)].compare_exchange_strong(expected, Claimed,
+                                                            std::memory_order_acq_rel);
+}
+
+void CSeaGL::Bands::finish(int i, qint64 atNs)
+{
+    m_finishedAt[std::size_t(i)] = atNs;
+    m_states[std::size_t(i)].store(Done, std::memory_order_release);
+}
+
+bool CSeaGL::Bands::isDone(int i) const
+{
+    return m_states[std::size_t(i)].load(std::memory_order_acquire) == Done;
+}
+
+CSeaGL::QtSeaGLRunnable::QtSeaGLRunnable(CSeaGL* sea, std::shared_ptr<Bands> bands, int band)
+    : m_sea(sea), m_bands(std::move(bands)), m_band(band)
 {
     setAutoDelete(false);
 }
@@ -24,12 +55,11 @@ CSeaGL::QtSeaGLRunnable::~QtSeaGLRunnable() = default;
 
 void CSeaGL::QtSeaGLRunnable::run()
 {
-    // Always true here: the sea publishes the start before handing the band to the pool.
-    if (!m_started.load(std::memory_order_acquire))
-        return;
-    m_sea->computeRows(m_from, m_to);
-    m_finishedAt = m_sea->m_computeClock.nsecsElapsed();
-    m_finished.store(true, std::memory_order_release);
+    // The start is always published before the pool has the runnable. A runnable whose band
+    // another thread took reads nothing of the sea, which may be gone by then.
+    if (m_started.load(std::memory_order_acquire) && m_bands->claim(m_band))
+        m_sea->computeClaimed(*m_bands, m_band);
+    m_returned.store(true, std::memory_order_release);
 }
 
 CSeaGL::CSeaGL(const CTrigTable* cosTable) : m_cosTable(cosTable), m_grid(3 * Side * Side, 0.0)
@@ -49,6 +79,11 @@ CSeaGL::CSeaGL(const CTrigTable* cosTable) : m_cosTable(cosTable), m_grid(3 * Si
 CSeaGL::~CSeaGL()
 {
     finishCompute();
+    // A pool that is merely late gets the rest of its time; one that lost a thread is left
+    // alive with its runnables (one pool at most), which find their bands taken.
+    const qint64 left = m_pool ? LostPoolMs - m_poolAge.elapsed() : 0;
+    if (left > 0 && m_pool->waitForDone(int(left)))
+        deletePoolIfReturned();
     delete m_texture;
     qDeleteAll(m_waves);
 }
@@ -148,41 +183,74 @@ void CSeaGL::compute()
     finishCompute();
 }
 
-// A fresh pool for every frame, one band per processor.
+// A fresh pool for every frame, one band per processor, unless the last one still has a
+// runnable out: then the frame is computed by the thread that finishes it.
 void CSeaGL::startCompute()
 {
-    if (m_pool)
+    if (m_bands)
         return;
     const int n = bandCount(QThread::idealThreadCount());
     // Make sure the grid is not shared before the workers write into it.
     m_grid.detach();
     m_computeClock.start();
+    m_bands = std::make_shared<Bands>(n);
+    deletePoolIfReturned();
+    if (m_pool || !m_workers)
+        return;
     m_pool = new QThreadPool;
+    m_poolAge.start();
     m_runnables.reserve(n);
     for (int i = 0; i < n; ++i) {
-        auto* runnable = new QtSeaGLRunnable(this, bandStart(i, n), bandStart(i + 1, n));
+        auto* runnable = new QtSeaGLRunnable(this, m_bands, i);
         m_runnables.append(runnable);
         runnable->publishStart();
         m_pool->start(runnable, 0);
     }
 }
 
+// The bands no worker has claimed are computed here, last first (the workers start with the
+// first); the claimed ones are being computed by a worker that runs, and end.
 void CSeaGL::finishCompute()
 {
-    if (!m_pool)
+    if (!m_bands)
         return;
-    m_pool->waitForDone(-1);
-    m_computeNs = 0;
-    for (QtSeaGLRunnable* runnable : qAsConst(m_runnables)) {
-        const bool finished = runnable->isFinished();
-        Q_ASSERT(finished);
-        Q_UNUSED(finished)
-        m_computeNs = std::max(m_computeNs, runnable->finishedAtNs());
-        delete runnable;
+    Bands& bands = *m_bands;
+    for (int i = bands.count() - 1; i >= 0; --i) {
+        if (bands.claim(i))
+            computeClaimed(bands, i);
     }
-    m_runnables.clear();
+    m_computeNs = 0;
+    for (int i = 0; i < bands.count(); ++i) {
+        while (!bands.isDone(i))
+            std::this_thread::yield();
+        m_computeNs = std::max(m_computeNs, bands.finishedAtNs(i));
+    }
+    m_bands.reset();
+    deletePoolIfReturned();
+}
+
+void CSeaGL::computeClaimed(Bands& bands, int i)
+{
+    const int n = bands.count();
+    computeRows(bandStart(i, n), bandStart(i + 1, n));
+    bands.finish(i, m_computeClock.nsecsElapsed());
+}
+
+bool CSeaGL::poolReturned() const
+{
+    return std::all_of(m_runnables.cbegin(), m_runnables.cend(),
+                       [](const QtSeaGLRunnable* r) { return r->hasReturned(); });
+}
+
+// With every runnable returned the pool's wait in its destructor ends at once.
+void CSeaGL::deletePoolIfReturned()
+{
+    if (!m_pool || !poolReturned())
+        return;
     delete m_pool;
     m_pool = nullptr;
+    qDeleteAll(m_runnables);
+    m_runnables.clear();
 }
 
 void CSeaGL::initTexture()

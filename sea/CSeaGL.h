@@ -7,6 +7,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class CSeaWave;
 class CTrigTable;
@@ -21,28 +23,51 @@ public:
     static constexpr int Side = 100;
     static constexpr int MaxWaves = 1000;
 
-    // Rows [from, to) of the sea computed by one worker of a frame's pool.
+    // The bands of one frame, each free, claimed by one thread or done, and when each was done.
+    // Shared by the sea and the frame's runnables: a runnable that starts after its band was
+    // taken, even after the sea is gone, finds it here and touches nothing of the sea.
+    class Bands
+    {
+    public:
+        // Made once the grid and the clock are ready: each band's first state is stored with
+        // release, so the thread that claims it sees them.
+        explicit Bands(int count);
+        int count() const { return int(m_states.size()); }
+        // True for the one thread that takes band i while it is free.
+        bool claim(int i);
+        void finish(int i, qint64 atNs);
+        bool isDone(int i) const;
+        // When band i was done, on the clock the frame's computation started; once it is done.
+        qint64 finishedAtNs(int i) const { return m_finishedAt[std::size_t(i)]; }
+
+    private:
+        enum State { Free, Claimed, Done };
+        std::vector<std::atomic<int>> m_states;
+        std::vector<qint64> m_finishedAt;
+    };
+
+    // Band `band` of a frame, computed by one worker of the frame's pool unless another thread
+    // claimed it first.
     class QtSeaGLRunnable : public QRunnable
     {
     public:
-        QtSeaGLRunnable(CSeaGL* sea, int from, int to);
+        QtSeaGLRunnable(CSeaGL* sea, std::shared_ptr<Bands> bands, int band);
         void run() override;
         ~QtSeaGLRunnable() override;
 
         // The pool's own hand-off is invisible to thread checkers (the toolkit is not built
-        // for them), so the start and the end of each band are published explicitly.
+        // for them), so the start and the end of each runnable are published explicitly.
         void publishStart() { m_started.store(true, std::memory_order_release); }
-        bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
-        // When the band was done, on the clock the frame's computation started.
-        qint64 finishedAtNs() const { return m_finishedAt; }
+        // Set as run()'s last act: from then on nothing of the pool's threads reads it.
+        bool hasReturned() const { return m_returned.load(std::memory_order_acquire); }
 
     private:
+        // Only read by the thread that claimed the band: the sea waits for claimed bands.
         CSeaGL* m_sea = nullptr;
-        int m_from = 0;
-        int m_to = 0;
-        qint64 m_finishedAt = 0;
+        std::shared_ptr<Bands> m_bands;
+        int m_band = 0;
         std::atomic<bool> m_started{false};
-        std::atomic<bool> m_finished{false};
+        std::atomic<bool> m_returned{false};
     };
 
     explicit CSeaGL(const CTrigTable* cosTable);
@@ -71,10 +96,13 @@ public:
     // The frame's heights: compute() is startCompute() then finishCompute(). In between, the
     // workers compute while the caller draws other things; the sea's waves and heights must
     // be left alone until finishCompute() has returned. draw() finishes a started computation
-    // or makes one of its own.
+    // or makes one of its own. finishCompute() computes every band no worker has claimed yet
+    // itself, so a frame never waits for a thread that has not started.
     void compute();
     void startCompute();
     void finishCompute();
+    // Without workers every band is computed by the thread that finishes the frame.
+    void setWorkers(bool on) { m_workers = on; }
     void computeRows(const int& from, const int& to);
     double pointHeight(const int& n) const;
 
@@ -89,6 +117,9 @@ public:
     const QVector<CSeaWave*>& waves() const { return m_waves; }
 
 private:
+    void computeClaimed(Bands& bands, int i);
+    bool poolReturned() const;
+    void deletePoolIfReturned();
     void sendMesh() const;
 
     bool m_fog = true;
@@ -99,8 +130,14 @@ private:
     QOpenGLTexture* m_texture = nullptr;
     QVector<CSeaWave*> m_waves;
     QVector<double> m_grid;
+    bool m_workers = true;
+    // The frame's bands, from startCompute() until finishCompute().
+    std::shared_ptr<Bands> m_bands;
+    // The last pool and its runnables, kept until every runnable has returned: a pool that lost
+    // a thread (the system refused it) never gets there and is never waited on.
     QThreadPool* m_pool = nullptr;
     QVector<QtSeaGLRunnable*> m_runnables;
+    QElapsedTimer m_poolAge;
     QElapsedTimer m_computeClock;
     qint64 m_computeNs = 0;
 };

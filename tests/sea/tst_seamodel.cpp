@@ -94,17 +94,24 @@ void TestSeaModel::fewerThanOneProcessor()
     QCOMPARE(CSeaGL::bandCount(2), 2);
 }
 
+// Without workers every band is computed by the thread that finishes the frame, as when the
+// system refuses the pool its threads.
 void TestSeaModel::parallelEqualsSerial_data()
 {
     QTest::addColumn<int>("waves");
+    QTest::addColumn<bool>("workers");
     for (int w : {1, 2, 10, 100})
-        QTest::newRow(qPrintable(QString::number(w))) << w;
+        QTest::addRow("%d, workers", w) << w << true;
+    for (int w : {1, 100})
+        QTest::addRow("%d, no worker", w) << w << false;
 }
 
 void TestSeaModel::parallelEqualsSerial()
 {
     QFETCH(int, waves);
+    QFETCH(bool, workers);
     CSeaGL sea(&cosTable);
+    sea.setWorkers(workers);
     std::srand(unsigned(waves));
     sea.setWaveCount(waves);
     for (int frame = 0; frame < 3; ++frame) {
