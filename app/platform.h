@@ -44,7 +44,7 @@ bool displayIsOn();
 bool prepareForForeignWindow(const char* display);
 
 // Called before the application object exists by the full-screen saver. In a Wayland session
-// the saver is a Wayland client of its own (X11 only where Qt's Wayland platform is missing),
+// (a compositor's socket in the environment and no XDG_SESSION_TYPE=x11) the saver is a Wayland client of its own (X11 only where Qt's Wayland platform is missing),
 // and its windows are overlay layer surfaces where the build and the compositor offer them.
 // What the user chose (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
 void prepareForFullScreen();

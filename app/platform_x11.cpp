@@ -172,8 +172,13 @@ bool prepareForForeignWindow(const char* display)
 
 void prepareForFullScreen()
 {
-    const bool wayland =
-        qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") == "wayland";
+    // A compositor's socket makes a Wayland session, whatever the login recorded: sway started
+    // from a text console runs with XDG_SESSION_TYPE=tty. Only an explicit x11 stays X11, for
+    // an X session that a nested compositor's socket variable leaked into. WAYLAND_SOCKET is
+    // only looked at: connecting would take its descriptor from Qt.
+    const bool socket = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                        !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+    const bool wayland = socket && qgetenv("XDG_SESSION_TYPE").toLower() != "x11";
     if (!wayland || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
     qputenv("QT_QPA_PLATFORM", "wayland;xcb");

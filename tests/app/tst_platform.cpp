@@ -145,6 +145,8 @@ private slots:
     void stopSignalSocketsStayPrivate();
     void secondStopSignalEndsHungProcess_data();
     void secondStopSignalEndsHungProcess();
+    void fullScreenPlatformFollowsSession_data();
+    void fullScreenPlatformFollowsSession();
 
 private:
     // Shows a view embedded in host at the host's size, embedding it before or after it is
@@ -417,6 +419,68 @@ void TestPlatform::secondStopSignalEndsHungProcess()
     QVERIFY2(ended, "a second stop signal left the process running");
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(process.exitCode(), second);
+}
+
+void TestPlatform::fullScreenPlatformFollowsSession_data()
+{
+    // A null value is a variable that is not set.
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("socket");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("chosen");   // QT_QPA_PLATFORM the user set
+    QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM afterwards
+    const QByteArray unset;
+    const QByteArray both = "wayland;xcb";
+    QTest::newRow("wayland session")
+        << QByteArray("wayland-1") << unset << QByteArray("wayland") << unset << both;
+    QTest::newRow("started from a console")
+        << QByteArray("wayland-1") << unset << QByteArray("tty") << unset << both;
+    QTest::newRow("no session type") << QByteArray("wayland-1") << unset << unset << unset << both;
+    QTest::newRow("socket handed over")
+        << unset << QByteArray("5") << QByteArray("tty") << unset << both;
+    QTest::newRow("x11 session, nested compositor's socket")
+        << QByteArray("wayland-1") << unset << QByteArray("x11") << unset << unset;
+    QTest::newRow("X11 in capitals")
+        << QByteArray("wayland-1") << unset << QByteArray("X11") << unset << unset;
+    QTest::newRow("no compositor") << unset << unset << QByteArray("wayland") << unset << unset;
+    QTest::newRow("empty socket name")
+        << QByteArray("") << unset << QByteArray("wayland") << unset << unset;
+    QTest::newRow("the user's choice") << QByteArray("wayland-1") << unset << QByteArray("tty")
+                                       << QByteArray("xcb") << QByteArray("xcb");
+}
+
+// Which platform the full-screen saver asks Qt for, by what the environment says of the session.
+void TestPlatform::fullScreenPlatformFollowsSession()
+{
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, socket);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, platform);
+    const QList<QByteArray> names = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+                                     "QT_QPA_PLATFORM", "QT_WAYLAND_SHELL_INTEGRATION"};
+    QMap<QByteArray, QByteArray> saved;
+    for (const QByteArray& name : names) {
+        if (qEnvironmentVariableIsSet(name.constData()))
+            saved[name] = qgetenv(name.constData());
+    }
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("WAYLAND_DISPLAY", display);
+    set("WAYLAND_SOCKET", socket);
+    set("XDG_SESSION_TYPE", session);
+    set("QT_QPA_PLATFORM", chosen);
+    qunsetenv("QT_WAYLAND_SHELL_INTEGRATION");
+    Platform::prepareForFullScreen();
+    const QByteArray result =
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM") : QByteArray();
+    for (const QByteArray& name : names)
+        set(name.constData(), saved.value(name));
+    QCOMPARE(result, platform);
 }
 
 int main(int argc, char** argv)

@@ -173,8 +173,13 @@ QProcessEnvironment WaylandSession::environment() const
 void WaylandSession::start(QProcess& p, const QStringList& args, const QStringList& env)
 {
     QProcessEnvironment e = environment();
-    for (const QString& variable : env)
-        e.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    for (const QString& variable : env) {
+        if (variable.contains(QLatin1Char('=')))
+            e.insert(variable.section(QLatin1Char('='), 0, 0),
+                     variable.section(QLatin1Char('='), 1));
+        else
+            e.remove(variable);
+    }
     const QStringList command = TestUser::command(programPath(), args);
     p.setProcessEnvironment(e);
     p.start(command.first(), command.mid(1));

@@ -35,7 +35,7 @@ public:
     QProcessEnvironment environment() const;
 
     // Starts the program with args in the session, with the variables of env ("NAME=value") on
-    // top of the session's.
+    // top of the session's; a bare "NAME" takes that variable away.
     void start(QProcess& p, const QStringList& args, const QStringList& env = QStringList());
     // Starts a program of the build in the session: copied into the session's folder first, as
     // the test user may not reach the build folder.

@@ -178,6 +178,9 @@ private slots:
     void x11ModesNeedX11();
     void x11ModesUseX11InWaylandSession_data();
     void x11ModesUseX11InWaylandSession();
+    void sessionStartedFromConsole_data();
+    void sessionStartedFromConsole();
+    void x11SessionStaysX11();
 
 private:
     bool startSession(const QByteArray& ini = TestSupport::defaultsWith(sceneKeys));
@@ -548,6 +551,50 @@ void TestSway::x11ModesUseX11InWaylandSession()
                              10000);
     QVERIFY2(!x.children(host).isEmpty(), saver->readAll().constData());
     x.destroyWindow(host);
+    QVERIFY2(endsWith(0), saver->readAll().constData());
+}
+
+void TestSway::sessionStartedFromConsole_data()
+{
+    QTest::addColumn<QString>("sessionType");
+    QTest::newRow("tty") << "XDG_SESSION_TYPE=tty";
+    QTest::newRow("unset") << "XDG_SESSION_TYPE";
+}
+
+// Sway started from a text console keeps the login's session type (tty), or none: the saver
+// still covers every output as a Wayland client.
+void TestSway::sessionStartedFromConsole()
+{
+    QFETCH(QString, sessionType);
+    QVERIFY(startSession());
+    QVERIFY(startSaver({sessionType}));
+    QCOMPARE(session->flag("1F"), QStringLiteral("true"));
+    QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
+    QVERIFY(endsWith(0));
+}
+
+// An X session that a nested compositor's socket variable leaked into: the saver is an X11
+// client, on the X server the session names.
+void TestSway::x11SessionStaysX11()
+{
+    QVERIFY(startSession());
+    XDisplay x;
+    QProcessEnvironment env = session->environment();
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    if (qEnvironmentVariableIsSet("XAUTHORITY"))
+        env.insert(QStringLiteral("XAUTHORITY"), qEnvironmentVariable("XAUTHORITY"));
+    // Run as ourselves: the X server is the suite's, which the session's user may not reach.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("Marivo"));
+    QVERIFY(QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), program));
+    saver->setProcessEnvironment(env);
+    saver->start(program, {QStringLiteral("/s")});
+    QVERIFY(saver->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !x.windowsOf(saver->processId()).isEmpty() || saver->state() != QProcess::Running, 20000);
+    QVERIFY2(!x.windowsOf(saver->processId()).isEmpty(), saver->readAll().constData());
+    QVERIFY(TestSupport::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
     QVERIFY2(endsWith(0), saver->readAll().constData());
 }
 
