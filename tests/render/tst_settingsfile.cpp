@@ -305,7 +305,8 @@ void TestSettingsFile::lockNotTaken()
 }
 
 // A holder that is killed takes its lock with it: the flag stops counting at once, though the
-// file still says true. Its lock file is removed once past the moment a holder needs to lock.
+// file still says true. Its lock file stays until past the moment a holder may need between
+// creating and locking it, and is removed then.
 void TestSettingsFile::killedHolder()
 {
     SettingsFolder f;
@@ -322,8 +323,9 @@ void TestSettingsFile::killedHolder()
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QCOMPARE(QSettings(f.ini(), QSettings::IniFormat).value("1F").toString(), QString("true"));
     QVERIFY(!settings.readRunFlag("1F"));
+    QVERIFY(QFile::exists(lock));
     QFile left(lock);
-    QVERIFY(left.open(QIODevice::ReadWrite));
+    QVERIFY(left.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
     QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                              QFileDevice::FileModificationTime));
     left.close();
