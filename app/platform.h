@@ -87,6 +87,15 @@ void endWatch(Watch* watch);
 // program found there. Always empty on X11, where the system's paths say where programs live.
 std::wstring installedFolder();
 
+// Whether some process holds the lock file at path, as the system tells: held, free (nobody
+// holds it, or it is gone) or unknown (it cannot be asked: a link, a file we may not read).
+// Linux asks flock, which QLockFile holders take on their file and NFS shares between hosts;
+// Windows opens the file sharing nothing, which a QLockFile holder's open refuses. The file's
+// contents are never read. Never ask about a lock this process holds: closing the file may
+// drop the process's own locks on it.
+enum class LockState { Held, Free, Unknown };
+LockState lockFileState(const std::wstring& path);
+
 // The rule for native events reaching our windows: true when the event asks us to close
 // (system command or window destruction on Windows; our window destroyed or the window
 // manager's delete request on X11). eventType is the name Qt gives to message's type.

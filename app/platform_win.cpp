@@ -183,4 +183,23 @@ std::wstring installedFolder()
     return folder;
 }
 
+LockState lockFileState(const std::wstring& path)
+{
+    // A QLockFile holder keeps its file open sharing reads only: an open sharing nothing fails.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return LockState::Free;
+    }
+    switch (GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+        return LockState::Held;
+    case ERROR_FILE_NOT_FOUND:
+        return LockState::Free;
+    default:
+        return LockState::Unknown;
+    }
+}
+
 } // namespace Platform

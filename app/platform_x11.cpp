@@ -1,5 +1,6 @@
 #include "app/platform.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
 #include <QtGui/qguiapplication_platform.h>
@@ -13,6 +14,11 @@
 // after Qt, whose headers it would otherwise meet with its short macro names.
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -315,6 +321,20 @@ bool closesOnNativeMessage(const char* eventType, void* message)
 std::wstring installedFolder()
 {
     return std::wstring();
+}
+
+LockState lockFileState(const std::wstring& path)
+{
+    const QByteArray name = QFile::encodeName(QString::fromStdWString(path));
+    // Not a link's target, not a FIFO's writer to wait for.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? LockState::Free : LockState::Unknown;
+    LockState state = LockState::Free;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        state = errno == EWOULDBLOCK ? LockState::Held : LockState::Unknown;
+    ::close(fd);
+    return state;
 }
 
 } // namespace Platform

@@ -1,6 +1,9 @@
 #include "render/CRunFlagLocks.h"
 
+#include "app/platform.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -10,13 +13,17 @@
 
 namespace {
 
+// A holder creates its lock file first and locks it a moment later; a file nobody holds is
+// only taken for stale once it is older than that moment could ever last.
+constexpr qint64 graceSeconds = 5;
+
 struct Held
 {
     std::unique_ptr<QLockFile> lock;
     int count = 0;
 };
 
-// The locks of this process, by their file name; released at exit at the latest.
+// The locks of this process, by their absolute file name; released at exit at the latest.
 std::map<QString, Held>& heldLocks()
 {
     static std::map<QString, Held> held;
@@ -30,22 +37,61 @@ QString lockPattern(const QString& iniPath, const QString& flag)
 
 QString ownLockPath(const QString& iniPath, const QString& flag)
 {
-    return iniPath + QLatin1Char('.') + flag + QLatin1Char('-') +
+    return QFileInfo(iniPath).absoluteFilePath() + QLatin1Char('.') + flag + QLatin1Char('-') +
            QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".lock");
+}
+
+// What the system says, never what the file says: its contents may be empty, cut short, of
+// another host or of a pid that now belongs to another process.
+Platform::LockState lockState(const QString& path)
+{
+    return Platform::lockFileState(QDir::toNativeSeparators(path).toStdWString());
+}
+
+bool isPastGrace(const QFileInfo& file)
+{
+    return file.lastModified().secsTo(QDateTime::currentDateTime()) > graceSeconds;
+}
+
+QString lockFailure(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another process holds it");
+    case QLockFile::PermissionError:
+        return QStringLiteral("the folder may not be written");
+    default:
+        return QStringLiteral("it cannot be written");
+    }
 }
 
 } // namespace
 
-void CRunFlagLocks::hold(const QString& iniPath, const QString& flag)
+bool CRunFlagLocks::hold(const QString& iniPath, const QString& flag)
 {
-    Held& held = heldLocks()[ownLockPath(iniPath, flag)];
-    if (held.count++ > 0)
-        return;
-    held.lock = std::make_unique<QLockFile>(ownLockPath(iniPath, flag));
-    // A lock left by a dead process with our pid is stale and taken over; a lock is never
-    // stale by age, a saver may run for days.
-    held.lock->setStaleLockTime(0);
-    held.lock->tryLock(0);
+    const QString path = ownLockPath(iniPath, flag);
+    Held& held = heldLocks()[path];
+    if (held.count > 0) {
+        ++held.count;
+        return true;
+    }
+    // Left by an earlier process with our pid and held by nobody: stale, and in the way. A
+    // process with our pid cannot be between creating and locking it.
+    if (QFileInfo::exists(path) && lockState(path) == Platform::LockState::Free)
+        QFile::remove(path);
+    auto lock = std::make_unique<QLockFile>(path);
+    // Never stale by age: a saver may run for days.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        heldLocks().erase(path);
+        qWarning("Marivo: the run flag %s stays down: its lock file %s cannot be made (%s)",
+                 qPrintable(flag), qPrintable(QDir::toNativeSeparators(path)),
+                 qPrintable(lockFailure(lock->error())));
+        return false;
+    }
+    held.lock = std::move(lock);
+    held.count = 1;
+    return true;
 }
 
 void CRunFlagLocks::release(const QString& iniPath, const QString& flag)
@@ -66,20 +112,26 @@ bool CRunFlagLocks::isHeld(const QString& iniPath, const QString& flag)
     const QFileInfo ini(iniPath);
     const QFileInfoList locks =
         ini.dir().entryInfoList({lockPattern(iniPath, flag)}, QDir::Files | QDir::Hidden);
+    bool held = false;
     for (const QFileInfo& file : locks) {
-        const auto own = heldLocks().find(file.filePath());
-        if (own != heldLocks().end() && own->second.lock && own->second.lock->isLocked())
-            return true;
-        QLockFile other(file.filePath());
-        other.setStaleLockTime(0);
-        if (other.tryLock(0)) {
-            // Its process is gone: the lock was stale and is ours now; let it go.
-            other.unlock();
+        // Our own locks are never opened here: closing a file drops the locks the process holds
+        // on it through fcntl (and NFS makes every lock one of those).
+        if (heldLocks().count(file.absoluteFilePath()) > 0) {
+            held = true;
             continue;
         }
-        // Held by a live process, or a lock we may not judge: count it, as before locks.
-        if (other.error() != QLockFile::UnknownError)
-            return true;
+        switch (lockState(file.absoluteFilePath())) {
+        case Platform::LockState::Held:
+            held = true;
+            break;
+        case Platform::LockState::Free:
+            if (isPastGrace(file))
+                QFile::remove(file.absoluteFilePath());
+            break;
+        case Platform::LockState::Unknown:
+            // Not proven held (a link, a file we may not read): not counted, left alone.
+            break;
+        }
     }
-    return false;
+    return held;
 }

@@ -105,7 +105,9 @@ void CSettingsFile::write(const QVariantMap& values) const
 void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariantMap& settings)
 {
     if (value && !flagsHeld.contains(flag)) {
-        CRunFlagLocks::hold(filePath, flag);
+        // A true that no lock proves would mislead every reader of the file: it is not written.
+        if (!CRunFlagLocks::hold(filePath, flag))
+            return;
         flagsHeld << flag;
     }
     if (!value && flagsHeld.removeAll(flag) > 0) {

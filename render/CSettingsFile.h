@@ -29,8 +29,9 @@ public:
     void write(const QVariantMap& values) const;
 
     // Puts a run flag up or down. Up, this object holds its lock until it puts it down or goes;
-    // a file that does not exist yet is first written with the settings given. Down, the file
-    // says false once no holder of this process is left.
+    // a file that does not exist yet is first written with the settings given; when the lock
+    // cannot be taken the flag stays down and the file as it was. Down, the file says false once
+    // no holder of this process is left.
     void writeRunFlag(const QString& flag, bool value, const QVariantMap& settings);
     // Whether a live process, this one included, holds the flag.
     bool readRunFlag(const QString& flag) const;

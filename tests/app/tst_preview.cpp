@@ -2,6 +2,7 @@
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
 #include "objects/CBalloonGL.h"
+#include "render/CSettingsFile.h"
 #include "sea/CSeaGL.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/XDisplay.h"
@@ -34,9 +35,14 @@ enum class Action {
     DeadFullScreenFlag
 };
 
+// Whose pid a stray lock file names: the test's, a sleeping copy of a program called Marivo, or
+// the preview's own.
+enum class Pid { Test, OtherMarivo, Preview };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Pid)
 
 class TestPreview : public QObject
 {
@@ -46,6 +52,8 @@ private slots:
     void initTestCase();
     void reactions_data();
     void reactions();
+    void strayLockFiles_data();
+    void strayLockFiles();
     void flagAtStart_data();
     void flagAtStart();
     void closesOutsideHost_data();
@@ -139,6 +147,82 @@ void TestPreview::reactions()
     QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
     QCOMPARE(preview.exitCode(), 0);
     QCOMPARE(QSettings(ini, QSettings::IniFormat).value("2F").toBool(), false);
+    x.destroyWindow(host);
+}
+
+void TestPreview::strayLockFiles_data()
+{
+    QTest::addColumn<QByteArray>("text"); // %1: the pid, %2: this host
+    QTest::addColumn<Pid>("pid");
+    QTest::addColumn<bool>("old");
+    QTest::addRow("empty, just made") << QByteArray() << Pid::Test << false;
+    QTest::addRow("empty") << QByteArray() << Pid::Test << true;
+    QTest::addRow("garbage") << QByteArray("\x7f\x01 no lock\n\n") << Pid::Test << true;
+    QTest::addRow("another host, live pid")
+        << QByteArray("%1\ntst_app_preview\nanother-host\n") << Pid::Test << true;
+    QTest::addRow("pid now of another Marivo")
+        << QByteArray("%1\nMarivo\n%2\n") << Pid::OtherMarivo << true;
+    QTest::addRow("the preview's own pid")
+        << QByteArray("%1\ntst_app_preview\n%2\n") << Pid::Preview << true;
+}
+
+// A "1F" lock file nobody holds, whatever it says, leaves the preview running; once older than a
+// holder needs to lock its new file, the preview removes it. The file says "1F" true throughout,
+// as a crash leaves it.
+void TestPreview::strayLockFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(Pid, pid);
+    QFETCH(bool, old);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Marivo.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("SeaWave", 2);
+        s.setValue("1F", true);
+    }
+    QProcess otherMarivo;
+    if (pid == Pid::OtherMarivo) {
+        QVERIFY(QFile::copy("/bin/sleep", dir.filePath("Marivo")));
+        otherMarivo.start(dir.filePath("Marivo"), {"60"});
+        QVERIFY(otherMarivo.waitForStarted());
+    }
+    const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QCoreApplication::applicationFilePath(),
+                  {"--preview", QString::number(host), dir.path()});
+    quint32 child = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            child = x.children(host).value(0);
+            return child && x.isViewable(child);
+        },
+        10000));
+    const qint64 named = pid == Pid::Test          ? QCoreApplication::applicationPid()
+                         : pid == Pid::OtherMarivo ? otherMarivo.processId()
+                                                   : preview.processId();
+    const QString lock = ini + ".1F-" + QString::number(named) + ".lock";
+    {
+        QFile stray(lock);
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write(text.replace("%1", QByteArray::number(named))
+                        .replace("%2", QSysInfo::machineHostName().toUtf8()));
+        QVERIFY(stray.flush());
+        if (old)
+            QVERIFY(stray.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
+    }
+
+    QVERIFY2(!preview.waitForFinished(2500), "a lock file nobody holds closed the preview");
+    QCOMPARE(x.geometry(child), QRect(0, 0, 160, 120));
+    QCOMPARE(QFile::exists(lock), !old);
+    QVERIFY(!CSettingsFile(ini).readRunFlag("1F"));
+    preview.terminate();
+    QVERIFY(preview.waitForFinished(10000));
+    QCOMPARE(preview.exitCode(), 0);
+    otherMarivo.kill();
+    otherMarivo.waitForFinished(5000);
     x.destroyWindow(host);
 }
 

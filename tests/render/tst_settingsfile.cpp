@@ -26,6 +26,19 @@ bool giveAway(const QString& path, bool writable)
     return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
 }
 
+// The flag as another process of this program reads it.
+bool readElsewhere(const QString& ini, const QString& flag)
+{
+    QProcess reader;
+    reader.start(QCoreApplication::applicationFilePath(), {"--read", ini, flag});
+    return reader.waitForFinished(30000) && reader.readAllStandardOutput() == "1\n";
+}
+
+QString lockOf(const QString& ini, const QString& flag, qint64 pid)
+{
+    return ini + "." + flag + "-" + QString::number(pid) + ".lock";
+}
+
 } // namespace
 
 class TestSettingsFile : public QObject
@@ -41,6 +54,9 @@ private slots:
     void deletedFileIsWrittenAgain();
     void runFlags();
     void concurrentWriters();
+    void leftoverOwnLock();
+    void lockNotTaken();
+    void killedHolder();
     void settingsLocation_data();
     void settingsLocation();
 };
@@ -236,6 +252,87 @@ void TestSettingsFile::concurrentWriters()
     QCOMPARE(s.value("RainColor").value<QColor>().isValid(), false);
 }
 
+// A lock file with this process's pid that nobody holds was left by an earlier process with the
+// same pid: stale, it makes way for ours. The flag counts while we hold it and not after.
+void TestSettingsFile::leftoverOwnLock()
+{
+    SettingsFolder f;
+    f.write("[General]\nSeaWave=2\n");
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString lock = lockOf(f.ini(), "1F", pid);
+    {
+        QFile left(lock);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray::number(pid) + "\n" + QCoreApplication::applicationName().toUtf8() +
+                   "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    CSettingsFile settings(f.ini());
+    settings.writeRunFlag("1F", true, {});
+    QVERIFY(readElsewhere(f.ini(), "1F"));
+    settings.writeRunFlag("1F", false, {});
+    QVERIFY(!readElsewhere(f.ini(), "1F"));
+    QVERIFY(!QFile::exists(lock));
+}
+
+// A holder whose lock cannot be made (here in a folder its user may not write; a full disk is
+// alike) says so in one line and leaves the file as it was: a true that no lock proves would
+// mislead every reader.
+void TestSettingsFile::lockNotTaken()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Marivo.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("SeaWave", 2);
+    }
+    QVERIFY(giveAway(dir.path(), false));
+    QProcess holder;
+    const QStringList command =
+        TestUser::command(QCoreApplication::applicationFilePath(), {"--hold", ini, "1F"});
+    holder.start(command.first(), command.mid(1));
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine(), QByteArray("0\n"));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(holder.exitCode(), 0);
+    const QStringList errors =
+        QString::fromLocal8Bit(holder.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QDir::toNativeSeparators(ini) + ".1F-"),
+             qPrintable(errors.first()));
+    QCOMPARE(keysIn(ini), QStringList{"SeaWave"});
+}
+
+// A holder that is killed takes its lock with it: the flag stops counting at once, though the
+// file still says true. Its lock file stays until past the moment a holder may need between
+// creating and locking it, and is removed then.
+void TestSettingsFile::killedHolder()
+{
+    SettingsFolder f;
+    f.write("[General]\nSeaWave=2\n");
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {"--hold", f.ini(), "1F"});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine(), QByteArray("1\n"));
+    const QString lock = lockOf(f.ini(), "1F", holder.processId());
+    CSettingsFile settings(f.ini());
+    QVERIFY(settings.readRunFlag("1F"));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QSettings(f.ini(), QSettings::IniFormat).value("1F").toString(), QString("true"));
+    QVERIFY(!settings.readRunFlag("1F"));
+    QVERIFY(QFile::exists(lock));
+    QFile left(lock);
+    QVERIFY(left.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+    QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                             QFileDevice::FileModificationTime));
+    left.close();
+    QVERIFY(!settings.readRunFlag("1F"));
+    QVERIFY(!QFile::exists(lock));
+}
+
 void TestSettingsFile::settingsLocation_data()
 {
     QTest::addColumn<bool>("besideWritable");
@@ -320,6 +417,28 @@ static int runWriter(const QString& ini, const QString& what)
     return 0;
 }
 
+// Another process's view of a flag, for the tests above.
+static int runReader(const QString& ini, const QString& flag)
+{
+    std::printf("%d\n", CSettingsFile(ini).readRunFlag(flag));
+    return 0;
+}
+
+// A holder in a process of its own: puts the flag up, tells how it reads it, and holds it until
+// its input ends.
+static int runHolder(const QString& ini, const QString& flag)
+{
+    CSettingsFile settings(ini);
+    settings.writeRunFlag(flag, true, {});
+    std::printf("%d\n", settings.readRunFlag(flag));
+    std::fflush(stdout);
+    QFile input;
+    if (input.open(stdin, QIODevice::ReadOnly))
+        input.readAll();
+    settings.writeRunFlag(flag, false, {});
+    return 0;
+}
+
 // No GUI: the settings file needs none.
 int main(int argc, char** argv)
 {
@@ -328,6 +447,10 @@ int main(int argc, char** argv)
         return runLocation();
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--read") == 0)
+        return runReader(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
+        return runHolder(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     TestSettingsFile test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -317,6 +317,37 @@ void testScreenSaverRunning(Report& report)
     }
 }
 
+// A lock file as a QLockFile holder keeps it (open, sharing reads only) is held; closed it is
+// free, whatever it says; gone it is free too.
+void testLockFileState(Report& report)
+{
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder, length) + L"Marivo.ini.1F-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".lock";
+    const HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (holder == INVALID_HANDLE_VALUE) {
+        report.check("lockFileState", "cannot create a lock file (error " +
+                                          text(static_cast<long long>(GetLastError())) + ")");
+        return;
+    }
+    const auto expect = [&](const char* name, Platform::LockState expected) {
+        const Platform::LockState got = Platform::lockFileState(path);
+        report.check(name, got == expected
+                               ? ""
+                               : "got state " + text(static_cast<long long>(got)) + ", expected " +
+                                     text(static_cast<long long>(expected)));
+    };
+    DWORD written = 0;
+    WriteFile(holder, "12345\nMarivo\nhost\n", 19, &written, nullptr);
+    expect("lockFileState: a file its holder keeps open is held", Platform::LockState::Held);
+    CloseHandle(holder);
+    expect("lockFileState: a file nobody has open is free", Platform::LockState::Free);
+    DeleteFileW(path.c_str());
+    expect("lockFileState: a file that is gone is free", Platform::LockState::Free);
+}
+
 } // namespace
 
 int main()
@@ -333,5 +364,6 @@ int main()
     testRootAndWatch(report);
     testNativeMessages(report);
     testScreenSaverRunning(report);
+    testLockFileState(report);
     return report.finish();
 }
