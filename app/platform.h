@@ -87,6 +87,15 @@ void endWatch(Watch* watch);
 // program found there. Always empty on X11, where the system's paths say where programs live.
 std::wstring installedFolder();
 
+// Whether the folder is the running user's own and closed to everyone else: nobody else may
+// put, replace or remove files in it, nor rename it away and put another in its place. Linux:
+// owned by the effective user; writable by nobody else, the group only when it is the user's
+// private group (its name, no other member); every folder above it root's or the user's and
+// closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
+// SYSTEM, Administrators, TrustedInstaller) and no access entry on either gives anyone else a
+// right to write, delete or change their access; a folder without an access list is open.
+bool isPrivateFolder(const std::wstring& folder);
+
 // The rule for native events reaching our windows: true when the event asks us to close
 // (system command or window destruction on Windows; our window destroyed or the window
 // manager's delete request on X11). eventType is the name Qt gives to message's type.
