@@ -90,9 +90,9 @@ private slots:
     void systemCopy();
 
 private:
-    // Runs a preview of the program in folder as this process's user, with the home folder
-    // given, until the file's "2F" says so; the preview is ended before returning.
-    void preview(const QString& program, const QString& home, const QString& file);
+    // Runs a preview of the program as this process's user, with the home folder given, until
+    // the file's "2F" says so; the preview is ended before returning. Whether "2F" said so.
+    bool preview(const QString& program, const QString& home, const QString& file);
 
     XDisplay x;
 };
@@ -147,7 +147,7 @@ void TestUserSettings::sharedFile()
     x.destroyWindow(hackHost);
 }
 
-void TestUserSettings::preview(const QString& program, const QString& home, const QString& file)
+bool TestUserSettings::preview(const QString& program, const QString& home, const QString& file)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -159,7 +159,10 @@ void TestUserSettings::preview(const QString& program, const QString& home, cons
     const bool shown = QTest::qWaitFor([&] { return flag(file, "2F") == "true"; }, 10000);
     TestSupport::endProcess(p);
     x.destroyWindow(host);
-    QVERIFY2(shown, p.readAllStandardError().constData());
+    if (!shown)
+        qInfo("the preview wrote no 2F into %s: %s", qPrintable(file),
+              p.readAllStandardError().constData());
+    return shown;
 }
 
 void TestUserSettings::plantedLink_data()
@@ -197,10 +200,9 @@ void TestUserSettings::plantedLink()
     QVERIFY(::lchown(qPrintable(bin + "/Marivo.ini"), 65534, 65534) == 0);
 
     const QString userFile = home + "/.config/Marivo/Marivo.ini";
-    preview(bin + "/Marivo", home, userFile);
-    if (QTest::currentTestFailed())
-        return;
+    const bool shown = preview(bin + "/Marivo", home, userFile);
     QCOMPARE(TestSupport::fileBytes(victimFile), victims);
+    QVERIFY(shown);
     QVERIFY(QFileInfo(bin + "/Marivo.ini").isSymLink());
     QCOMPARE(flag(userFile, "2F"), QStringLiteral("false"));
 }
@@ -217,11 +219,10 @@ void TestUserSettings::systemCopy()
     QTemporaryDir home;
     QVERIFY(QFile::copy(MARIVO_EXECUTABLE, system.filePath("marivo")));
     const QString userFile = home.filePath(".config/Marivo/Marivo.ini");
-    preview(system.filePath("marivo"), home.path(), userFile);
-    if (QTest::currentTestFailed())
-        return;
+    const bool shown = preview(system.filePath("marivo"), home.path(), userFile);
     const auto all = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden;
     QCOMPARE(QDir(system.path()).entryList(all), QStringList{"marivo"});
+    QVERIFY(shown);
     QCOMPARE(flag(userFile, "2F"), QStringLiteral("false"));
 }
 
