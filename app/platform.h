@@ -44,9 +44,10 @@ bool displayIsOn();
 bool prepareForForeignWindow(const char* display);
 
 // Called before the application object exists by the full-screen saver. In a Wayland session
-// (a compositor's socket in the environment and no XDG_SESSION_TYPE=x11) the saver is a Wayland client of its own (X11 only where Qt's Wayland platform is missing),
-// and its windows are overlay layer surfaces where the build and the compositor offer them.
-// What the user chose (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
+// (a compositor's socket in the environment and no XDG_SESSION_TYPE=x11) the saver is a Wayland
+// client of its own (X11 only where Qt's Wayland platform is missing), and its windows are
+// overlay layer surfaces where the build and the compositor offer them. What the user chose
+// (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
 void prepareForFullScreen();
 
 // Places our native window child inside the foreign window host, at the host's top-left
@@ -95,6 +96,15 @@ std::wstring installedFolder();
 // drop the process's own locks on it.
 enum class LockState { Held, Free, Unknown };
 LockState lockFileState(const std::wstring& path);
+
+// Whether the folder is the running user's own and closed to everyone else: nobody else may
+// put, replace or remove files in it, nor rename it away and put another in its place. Linux:
+// owned by the effective user; writable by nobody else, the group only when it is the user's
+// private group (its name, no other member); every folder above it root's or the user's and
+// closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
+// SYSTEM, Administrators, TrustedInstaller) and no access entry on either gives anyone else a
+// right to write, delete or change their access; a folder without an access list is open.
+bool isPrivateFolder(const std::wstring& folder);
 
 // The rule for native events reaching our windows: true when the event asks us to close
 // (system command or window destruction on Windows; our window destroyed or the window

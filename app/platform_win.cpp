@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -200,6 +203,108 @@ LockState lockFileState(const std::wstring& path)
     default:
         return LockState::Unknown;
     }
+}
+
+namespace {
+
+// The accounts a private folder may belong to and give rights to: the user running the program
+// and the system's own (SYSTEM, Administrators, TrustedInstaller), which every folder has.
+class TrustedAccounts
+{
+public:
+    TrustedAccounts()
+    {
+        HANDLE token = nullptr;
+        DWORD size = sizeof(user);
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            if (!GetTokenInformation(token, TokenUser, user, size, &size))
+                user[0] = 0;
+            CloseHandle(token);
+        }
+        size = sizeof(system);
+        CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &size);
+        size = sizeof(administrators);
+        CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+        ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                               &installer);
+    }
+    ~TrustedAccounts() { LocalFree(installer); }
+    TrustedAccounts(const TrustedAccounts&) = delete;
+    TrustedAccounts& operator=(const TrustedAccounts&) = delete;
+
+    bool has(PSID sid) const
+    {
+        const PSID self = reinterpret_cast<const TOKEN_USER*>(user)->User.Sid;
+        for (PSID trusted : {self, PSID(system), PSID(administrators), installer}) {
+            if (trusted && IsValidSid(trusted) && EqualSid(sid, trusted))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+    alignas(SID) BYTE system[SECURITY_MAX_SID_SIZE] = {};
+    alignas(SID) BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+    PSID installer = nullptr;
+};
+
+// Rights that let their holder put, replace or remove entries of a folder, remove it, or give
+// themselves such rights.
+const ACCESS_MASK writeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE |
+                                WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// Whether the path belongs to a trusted account and its access list gives no write right to
+// anyone else. Entries that only pass on to what is made inside it do not apply to it.
+bool isClosed(const std::wstring& path, const TrustedAccounts& trusted)
+{
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool closed = owner && dacl && trusted.has(owner);
+    for (DWORD i = 0; closed && dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) {
+            closed = false;
+            break;
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if ((header->AceFlags & INHERIT_ONLY_ACE) ||
+            (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+             header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE))
+            continue;
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Mask & writeRights) && !trusted.has(const_cast<DWORD*>(&allowed->SidStart)))
+            closed = false;
+    }
+    LocalFree(descriptor);
+    return closed;
+}
+
+} // namespace
+
+// Whoever may write into the parent may rename the folder away and put another in its place.
+bool isPrivateFolder(const std::wstring& folder)
+{
+    wchar_t full[MAX_PATH * 4] = {};
+    const DWORD length = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return false;
+    std::wstring path(full);
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.pop_back();
+    const TrustedAccounts trusted;
+    if (!isClosed(path, trusted))
+        return false;
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut + 1 >= path.size())
+        return true;
+    // A drive's root keeps its backslash.
+    return isClosed(path.substr(0, cut == 2 ? 3 : cut), trusted);
 }
 
 } // namespace Platform

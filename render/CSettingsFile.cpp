@@ -12,6 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString& chosenDirectory()
@@ -28,29 +33,77 @@ bool isWritableFolder(const QString& folder)
     return probe.open();
 }
 
-// Whether this program runs from the folder the Windows installer registered.
+// Whether this program runs from a system installation: anywhere under /usr, or the folder the
+// Windows installer registered.
 bool isInstalledCopy(const QString& programFolder)
 {
+    const QString folder = QFileInfo(programFolder).canonicalFilePath();
+    if (folder == QLatin1String("/usr") || folder.startsWith(QLatin1String("/usr/")))
+        return true;
     const QString registered = QString::fromStdWString(Platform::installedFolder());
     if (registered.isEmpty())
         return false;
     const QString a = QFileInfo(registered).canonicalFilePath();
-    return !a.isEmpty() &&
-           a.compare(QFileInfo(programFolder).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+    return !a.isEmpty() && a.compare(folder, Qt::CaseInsensitive) == 0;
 }
 
-// A system-wide installation still keeps settings and run flags, in the user's folder. An
-// installed copy always uses the user's folder: run with rights to write into its folder (or
-// under Wine, where everyone may), it would share one file among all users and leave it behind
-// when uninstalled. Chosen once: every window of the process must use the same file.
+// Whether the file is the user's own plain file (not a link) of a size a settings file has.
+bool isOwnSettingsFile(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && st.st_size <= 1024 * 1024;
+#else
+    const QFileInfo info(file);
+    return !info.isSymLink() && info.isFile() && info.size() <= 1024 * 1024;
+#endif
+}
+
+// The settings a user kept beside the program before its folder stopped being used go with them
+// into the user's folder, once, and are never written beside the program again.
+void takeOverFileBeside(const QString& programFolder, const QString& userFolder)
+{
+    const QString beside = programFolder + QStringLiteral("/Marivo.ini");
+    const QString mine = userFolder + QStringLiteral("/Marivo.ini");
+    if (!QFileInfo::exists(beside) || QFileInfo::exists(mine) || QFileInfo(mine).isSymLink())
+        return;
+    QFile from(beside);
+    QFile to(mine);
+    if (!isOwnSettingsFile(beside) || !from.open(QIODevice::ReadOnly)) {
+        qWarning("Marivo: %s is not used (not a plain file of this user); settings go to %s",
+                 qPrintable(beside), qPrintable(mine));
+        return;
+    }
+    const QByteArray bytes = from.read(1024 * 1024);
+    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        qWarning("Marivo: cannot copy %s to %s", qPrintable(beside), qPrintable(mine));
+    } else if (to.write(bytes) != bytes.size() || !to.flush()) {
+        qWarning("Marivo: cannot copy %s to %s", qPrintable(beside), qPrintable(mine));
+        to.remove();
+    } else {
+        qWarning("Marivo: the program's folder is not this user's alone: %s copied to %s, which "
+                 "holds the settings from now on",
+                 qPrintable(beside), qPrintable(mine));
+    }
+}
+
+// The program's own folder keeps the settings only when it is the user's own copy: not a
+// system-wide installation (run with rights to write into its folder, or under Wine, where
+// everyone may, it would share one file among all users and leave it behind when uninstalled),
+// nobody else may plant or replace files there (a link named Marivo.ini would have this user
+// write over a file of their own), and the process may create files there. Otherwise the
+// user's folder. Chosen once: every window of the process must use the same file.
 const QString& processDirectory()
 {
     static const QString directory = [] {
         const QString beside = QCoreApplication::applicationDirPath();
-        if (!isInstalledCopy(beside) && isWritableFolder(beside))
+        if (!isInstalledCopy(beside) && Platform::isPrivateFolder(beside.toStdWString()) &&
+            isWritableFolder(beside))
             return beside;
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(user);
+        takeOverFileBeside(beside, user);
         return user;
     }();
     return directory;

@@ -37,9 +37,9 @@ public:
     bool readRunFlag(const QString& flag) const;
 
     // The folder of the files made from now on: the one set by setDirectory, otherwise the one
-    // this process chose when first asked. The executable's folder when the process may create
-    // files there and it is not the installed copy of the Windows installer, otherwise the
-    // user's configuration folder (made when missing).
+    // this process chose when first asked. The executable's folder when it is no system
+    // installation, it is the user's own and closed to others and the process may create files
+    // there, otherwise the user's configuration folder (made when missing).
     static QString directory();
     // An empty folder gives the process's own choice back. Lets tests give every case a file.
     static void setDirectory(const QString& directory);

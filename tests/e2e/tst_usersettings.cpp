@@ -12,7 +12,8 @@
 
 // The real executable run by the test's user (tests/support/TestUser) from a folder that
 // user may or may not write, as after a system-wide installation: a preview and hack mode must
-// meet in one settings file, beside the executable or in the user's configuration folder.
+// meet in one settings file, beside the executable or in the user's configuration folder. A
+// folder others may write into, or a system folder, is never used.
 namespace {
 
 using TestUser::giveAway;
@@ -84,8 +85,15 @@ private slots:
     void initTestCase();
     void sharedFile_data();
     void sharedFile();
+    void plantedLink_data();
+    void plantedLink();
+    void systemCopy();
 
 private:
+    // Runs a preview of the program as this process's user, with the home folder given, until
+    // the file's "2F" says so; the preview is ended before returning. Whether "2F" said so.
+    bool preview(const QString& program, const QString& home, const QString& file);
+
     XDisplay x;
 };
 
@@ -137,6 +145,85 @@ void TestUserSettings::sharedFile()
     QCOMPARE(QDir(in.bin()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), besideFiles);
     x.destroyWindow(previewHost);
     x.destroyWindow(hackHost);
+}
+
+bool TestUserSettings::preview(const QString& program, const QString& home, const QString& file)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("XDG_CONFIG_HOME");
+    p.setProcessEnvironment(env);
+    const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
+    p.start(program, {"/p", QString::number(host)});
+    const bool shown = QTest::qWaitFor([&] { return flag(file, "2F") == "true"; }, 10000);
+    TestSupport::endProcess(p);
+    x.destroyWindow(host);
+    if (!shown)
+        qInfo("the preview wrote no 2F into %s: %s", qPrintable(file),
+              p.readAllStandardError().constData());
+    return shown;
+}
+
+void TestUserSettings::plantedLink_data()
+{
+    QTest::addColumn<bool>("attackersFolder"); // otherwise the victim's, others may rename it
+    QTest::addColumn<int>("parentMode");
+    QTest::newRow("copy in a folder of another user") << true << 0755;
+    QTest::newRow("own copy in a folder all may write") << false << 0777;
+}
+
+// Another user (65534) plants Marivo.ini as a link to a file of the victim (root, here) beside
+// a copy of the program: in a folder of their own, or (renaming folders in a parent all may
+// write, which the link stands for) in the victim's. The victim's preview must leave the
+// victim's file alone and keep its settings in the victim's own folder.
+void TestUserSettings::plantedLink()
+{
+    if (!TestUser::isRoot())
+        QSKIP("needs a second user: run the suite as root");
+    QFETCH(bool, attackersFolder);
+    QFETCH(int, parentMode);
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared"), bin = shared + "/bin";
+    const QString home = dir.filePath("home"), victimFile = home + "/.profile";
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(home));
+    QVERIFY(QFile::copy(MARIVO_EXECUTABLE, bin + "/Marivo"));
+    QVERIFY(::chmod(qPrintable(dir.path()), 0755) == 0 &&
+            ::chmod(qPrintable(shared), mode_t(parentMode)) == 0);
+    QVERIFY(giveAway(bin, attackersFolder, 0755) &&
+            giveAway(bin + "/Marivo", attackersFolder, 0755));
+    const QByteArray victims = "export PATH=$HOME/bin:$PATH\n";
+    QFile f(victimFile);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(victims) == victims.size());
+    f.close();
+    QVERIFY(QFile::link(victimFile, bin + "/Marivo.ini"));
+    QVERIFY(::lchown(qPrintable(bin + "/Marivo.ini"), 65534, 65534) == 0);
+
+    const QString userFile = home + "/.config/Marivo/Marivo.ini";
+    const bool shown = preview(bin + "/Marivo", home, userFile);
+    QCOMPARE(TestSupport::fileBytes(victimFile), victims);
+    QVERIFY(shown);
+    QVERIFY(QFileInfo(bin + "/Marivo.ini").isSymLink());
+    QCOMPARE(flag(userFile, "2F"), QStringLiteral("false"));
+}
+
+// Root running a copy under /usr (a packaged or hand-made installation) keeps its settings and
+// run-flag locks in its own folder and leaves the program's folder as it was.
+void TestUserSettings::systemCopy()
+{
+    if (!TestUser::isRoot())
+        QSKIP("writes under /usr/local: run the suite as root");
+    QTemporaryDir system("/usr/local/marivo-test-XXXXXX");
+    if (!system.isValid())
+        QSKIP("cannot make a folder under /usr/local");
+    QTemporaryDir home;
+    QVERIFY(QFile::copy(MARIVO_EXECUTABLE, system.filePath("marivo")));
+    const QString userFile = home.filePath(".config/Marivo/Marivo.ini");
+    const bool shown = preview(system.filePath("marivo"), home.path(), userFile);
+    const auto all = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden;
+    QCOMPARE(QDir(system.path()).entryList(all), QStringList{"marivo"});
+    QVERIFY(shown);
+    QCOMPARE(flag(userFile, "2F"), QStringLiteral("false"));
 }
 
 QTEST_MAIN(TestUserSettings)

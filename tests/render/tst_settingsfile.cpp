@@ -59,6 +59,8 @@ private slots:
     void killedHolder();
     void settingsLocation_data();
     void settingsLocation();
+    void fileBesideTakenOver_data();
+    void fileBesideTakenOver();
 };
 
 // Whatever a hand-edited file holds, every setting reads as a value of its kind: missing or
@@ -335,12 +337,24 @@ void TestSettingsFile::killedHolder()
 
 void TestSettingsFile::settingsLocation_data()
 {
-    QTest::addColumn<bool>("besideWritable");
+    QTest::addColumn<bool>("binToUser"); // the program's folder is the user's (root's otherwise)
+    QTest::addColumn<int>("binMode");
+    QTest::addColumn<int>("parentMode"); // of the folder holding the program's folder
     QTest::addColumn<bool>("configWritable");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("writable executable folder") << true << true << "beside";
-    QTest::newRow("unwritable executable folder") << false << true << "config";
-    QTest::newRow("both folders unwritable") << false << false << "none";
+    QTest::newRow("own closed folder") << true << 0700 << 0755 << true << "beside";
+    QTest::newRow("unwritable executable folder") << false << 0555 << 0755 << true << "config";
+    QTest::newRow("both folders unwritable") << false << 0555 << 0755 << false << "none";
+    QTest::newRow("own folder all may write") << true << 0777 << 0755 << true << "config";
+    QTest::newRow("own folder in a folder all may write")
+        << true << 0700 << 0777 << true << "config";
+    QTest::newRow("own folder in a sticky folder all may write")
+        << true << 0700 << 01777 << true << "beside";
+    // As root the folder's group is 65534's "nogroup", which is not the user's own group; the
+    // other user is root.
+    QTest::newRow("own folder another group may write") << true << 0770 << 0755 << true << "config";
+    QTest::newRow("folder of another user all may write")
+        << false << 0777 << 0755 << true << "config";
 }
 
 // A copy of this program, run twice as the test's user (tests/support/TestUser), reports where
@@ -348,16 +362,22 @@ void TestSettingsFile::settingsLocation_data()
 // longer counts: the first run has ended).
 void TestSettingsFile::settingsLocation()
 {
-    QFETCH(bool, besideWritable);
+    QFETCH(bool, binToUser);
+    QFETCH(int, binMode);
+    QFETCH(int, parentMode);
     QFETCH(bool, configWritable);
     QFETCH(QString, expected);
+    // Without root the folder stays ours and in our own group.
+    if (!TestUser::isRoot() && ((!binToUser && (binMode & 0222)) || binMode == 0770))
+        QSKIP("another group and another user need the suite to run as root");
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin"), config = dir.filePath("config");
     const QString runtime = dir.filePath("runtime");
     QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config) && QDir().mkpath(runtime));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
-    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
-    QVERIFY(giveAway(bin, besideWritable) && giveAway(config, configWritable));
+    QVERIFY(TestUser::giveAway(dir.path(), false, parentMode) &&
+            giveAway(bin + "/settings", false));
+    QVERIFY(TestUser::giveAway(bin, binToUser, binMode) && giveAway(config, configWritable));
     QVERIFY(giveAway(runtime, true));
     const QString file = expected == "beside" ? bin + "/Marivo.ini" : config + "/Marivo/Marivo.ini";
 
@@ -386,6 +406,65 @@ void TestSettingsFile::settingsLocation()
         expected == "beside" ? QStringList{"Marivo.ini", "settings"} : QStringList{"settings"};
     QCOMPARE(entries(bin), besideFiles);
     QCOMPARE(entries(config), expected == "config" ? QStringList{"Marivo"} : QStringList());
+}
+
+void TestSettingsFile::fileBesideTakenOver_data()
+{
+    QTest::addColumn<QString>("beside"); // what Marivo.ini beside the program is
+    QTest::addColumn<bool>("userFileBefore");
+    QTest::addColumn<int>("seaWave"); // in the user's file afterwards
+    QTest::newRow("own file") << "own" << false << 3;
+    QTest::newRow("own file, user's file there") << "own" << true << 7;
+    QTest::newRow("link to an own file") << "link" << false << 10;
+    QTest::newRow("file of another user") << "other" << false << 10;
+}
+
+// The program's folder stops being used (all may write into it): a settings file the user kept
+// there is copied into the user's folder once, and only when it is the user's own plain file.
+// The file beside the program is never written again.
+void TestSettingsFile::fileBesideTakenOver()
+{
+    QFETCH(QString, beside);
+    QFETCH(bool, userFileBefore);
+    QFETCH(int, seaWave);
+    if (beside == "other" && !TestUser::isRoot())
+        QSKIP("another user's file needs the suite to run as root");
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin"), config = dir.filePath("config");
+    const QString besideFile = bin + "/Marivo.ini", userFile = config + "/Marivo/Marivo.ini";
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config + "/Marivo"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
+    const auto writeFile = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const QString kept = beside == "link" ? dir.filePath("kept.ini") : besideFile;
+    QVERIFY(writeFile(kept, "[General]\nSeaWave=3\n"));
+    QVERIFY(TestUser::giveAway(kept, beside != "other", 0644));
+    if (beside == "link")
+        QVERIFY(QFile::link(kept, besideFile));
+    if (userFileBefore)
+        QVERIFY(writeFile(userFile, "[General]\nSeaWave=7\n") && giveAway(userFile, true));
+    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
+    QVERIFY(TestUser::giveAway(bin, true, 0777) && giveAway(config, true) &&
+            giveAway(config + "/Marivo", true));
+
+    for (const QByteArray besideNow : {"[General]\nSeaWave=3\n", "[General]\nSeaWave=5\n"}) {
+        QVERIFY(writeFile(kept, besideNow));
+        const QDateTime changed = QFileInfo(kept).lastModified();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        child.setProcessEnvironment(env);
+        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
+        child.start(command.first(), command.mid(1));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().split('\n').value(0), userFile.toLocal8Bit());
+        QCOMPARE(QSettings(userFile, QSettings::IniFormat).value("SeaWave").toInt(), seaWave);
+        QCOMPARE(fileBytes(kept), besideNow);
+        QCOMPARE(QFileInfo(kept).lastModified(), changed);
+    }
 }
 
 // The child of settingsLocation: the file chosen, the "1F" flag as found there, and the flag

@@ -1,10 +1,13 @@
 // The Windows platform functions of app/platform_win.cpp run on real windows and real messages
 // (under Wine here): embedding into a host, whether a window exists, the host's client size,
-// the native-message rule that closes the preview, and the system's screensaver-running flag.
+// the native-message rule that closes the preview, the system's screensaver-running flag and
+// which folders count as the user's own.
 #include "app/platform.h"
 #include "tests/windows/report.h"
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <cstdint>
 #include <string>
@@ -348,6 +351,74 @@ void testLockFileState(Report& report)
     expect("lockFileState: a file that is gone is free", Platform::LockState::Free);
 }
 
+// Gives everyone every right on path, as a folder under a drive's root inherits.
+bool openToEveryone(const std::wstring& path)
+{
+    EXPLICIT_ACCESSW everyone{};
+    everyone.grfAccessPermissions = GENERIC_ALL;
+    everyone.grfAccessMode = GRANT_ACCESS;
+    everyone.grfInheritance = NO_INHERITANCE;
+    everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    wchar_t name[] = L"Everyone";
+    everyone.Trustee.ptstrName = name;
+    PACL acl = nullptr;
+    if (SetEntriesInAclW(1, &everyone, nullptr, &acl) != ERROR_SUCCESS)
+        return false;
+    std::wstring p = path;
+    const DWORD result = SetNamedSecurityInfoW(&p[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                               nullptr, nullptr, acl, nullptr);
+    LocalFree(acl);
+    return result == ERROR_SUCCESS;
+}
+
+std::wstring environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(value) : std::wstring();
+}
+
+// A folder the user made in their own profile folder or unpacked beside the test (as the zip
+// is) is private; one that everyone may write, or whose parent everyone may write, is not.
+void testPrivateFolder(Report& report)
+{
+    const std::wstring profile = environment(L"USERPROFILE");
+    const std::wstring own = profile + L"\\MarivoOwn";
+    const std::wstring shared = profile + L"\\MarivoOpen";
+    const std::wstring inside = shared + L"\\Marivo";
+    wchar_t here[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, here);
+    const std::wstring unpacked = std::wstring(here) + L"\\unpacked";
+    for (const std::wstring& folder : {own, shared, inside, unpacked}) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+            report.check("isPrivateFolder: make the folders",
+                         "error " + text(static_cast<long long>(GetLastError())));
+            return;
+        }
+    }
+    report.check("openToEveryone", openToEveryone(shared) ? "" : "cannot set the access list");
+    const struct
+    {
+        const char* name;
+        std::wstring folder;
+        bool expected;
+    } cases[] = {{"a folder in the user's profile is private", own, true},
+                 {"a folder unpacked beside the test is private", unpacked, true},
+                 {"a folder everyone may write is not private", shared, false},
+                 {"a folder whose parent everyone may write is not private", inside, false},
+                 {"a missing folder is not private", own + L"\\missing", false}};
+    for (const auto& c : cases) {
+        const bool answer = Platform::isPrivateFolder(c.folder);
+        report.check(c.name, answer == c.expected
+                                 ? ""
+                                 : std::string("answered ") + (answer ? "true" : "false"));
+    }
+    // What a drive's root reports depends on the system's access list: printed, not checked.
+    std::printf("note isPrivateFolder(C:\\) answers %s\n",
+                Platform::isPrivateFolder(L"C:\\") ? "true" : "false");
+}
+
 } // namespace
 
 int main()
@@ -365,5 +436,6 @@ int main()
     testNativeMessages(report);
     testScreenSaverRunning(report);
     testLockFileState(report);
+    testPrivateFolder(report);
     return report.finish();
 }
