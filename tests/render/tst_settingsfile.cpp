@@ -7,7 +7,9 @@
 
 #include <QtTest>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 using SettingsText::absentText;
 using SettingsText::defaultText;
@@ -26,6 +28,78 @@ bool giveAway(const QString& path, bool writable)
     return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
 }
 
+// Four bytes, most significant first, as QDataStream writes a quint32.
+QByteArray be32(quint32 v)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(v >> (24 - 8 * i));
+    return bytes;
+}
+
+// raw as a value in a settings file: the bytes that would end the line, the key or the value or
+// start an escape or a list become \xHH escapes, and so does a hex digit right after one.
+QByteArray iniEscaped(const QByteArray& raw)
+{
+    QByteArray text;
+    bool escaped = false;
+    for (const char c : raw) {
+        const bool special = c != '\0' && std::strchr("\\\";=,\n\r", c);
+        escaped = uchar(c) >= 0x80 || special || (escaped && std::isxdigit(uchar(c)));
+        if (escaped)
+            text += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            text += c;
+    }
+    return text;
+}
+
+// A @Variant(...) value: the variant's type and data as QSettings streams them.
+QByteArray variantValue(quint32 type, const QByteArray& data)
+{
+    return "@Variant(" + iniEscaped(be32(type) + data) + ')';
+}
+
+// A list holding a list holding ... depth lists deep, an int at the bottom.
+QByteArray nestedLists(int depth)
+{
+    return variantValue(9, be32(1) + (be32(9) + be32(1)).repeated(depth - 1) + be32(2) + be32(0));
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// An image declaring 23000 x 23000 RGBA pixels (2 GB) with the start of its data only.
+QByteArray hugeImage()
+{
+    const QByteArray header = be32(23000) + be32(23000) + QByteArray("\x08\x06\0\0\0", 5);
+    return variantValue(70, be32(1) + "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) +
+                                pngChunk("IDAT", "\x78\x9c"));
+}
+
+// A file with a value the program does not write, in [General] or in a section of its own,
+// between settings it does write; withFlag adds the line a run flag put down leaves.
+QByteArray fileAround(const QByteArray& value, bool inGeneral, bool withFlag)
+{
+    const QByteArray line = "Deep=" + value + '\n';
+    return "[General]\nSeaWave=7\n" + (inGeneral ? line : QByteArray()) + "Balloon=false\n" +
+           (withFlag ? "2F=false\n" : "") + "\n[Other]\nKeep=1\n" +
+           (inGeneral ? QByteArray() : line);
+}
+
 } // namespace
 
 class TestSettingsFile : public QObject
@@ -35,6 +109,8 @@ class TestSettingsFile : public QObject
 private slots:
     void hostileFiles_data();
     void hostileFiles();
+    void foreignValues_data();
+    void foreignValues();
     void storedFiles_data();
     void storedFiles();
     void noFileUntilFirstFlag();
@@ -89,6 +165,56 @@ void TestSettingsFile::hostileFiles()
     SettingsFolder f;
     f.write(file);
     QCOMPARE(SettingsText::fromValues(CSettingsFile(f.ini()).read()), keyed(expected, absentText));
+}
+
+// Values the program does not write that Qt would rebuild at any cost (nested lists deep enough
+// to overflow the stack, a list or an image declaring gigabytes), and files over 1 MiB. A
+// process reading such a file and putting a run flag up and down ends normally, within limits
+// of time and memory, and says once what it left alone. The other settings read as written and
+// the file keeps every byte it had; a file over 1 MiB counts as missing and is never written.
+void TestSettingsFile::foreignValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("read");
+    const QStringList written{"SeaWave=7", "Balloon=0"};
+    const QList<QPair<const char*, QByteArray>> values{
+        {"lists nested 100000 deep", nestedLists(100000)},
+        {"list of 2^31 entries", variantValue(9, be32(0x80000000))},
+        {"image of 23000 x 23000", hugeImage()}};
+    for (const bool inGeneral : {true, false}) {
+        const char* section = inGeneral ? "[General]" : "[Other]";
+        for (const auto& value : values)
+            QTest::addRow("%s in %s", value.first, section)
+                << fileAround(value.second, inGeneral, false)
+                << fileAround(value.second, inGeneral, true) << keyed(written, absentText);
+        const QByteArray deepest = fileAround(nestedLists(300000), inGeneral, false);
+        QTest::addRow("lists nested 300000 deep, over 1 MiB, in %s", section)
+            << deepest << deepest << keyed({}, defaultText);
+    }
+}
+
+void TestSettingsFile::foreignValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, read);
+    SettingsFolder f;
+    f.write(file);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--foreign", f.ini()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList report = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+    QCOMPARE(report.mid(0, read.size()), read);
+    const int grownMiB = report.value(read.size()).toInt();
+    QVERIFY2(grownMiB < 200, qPrintable(QString("%1 MiB more address space").arg(grownMiB)));
+    const QStringList said = QString::fromLocal8Bit(child.readAllStandardError())
+                                 .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(f.ini()), qPrintable(said.first()));
+    QVERIFY(fileBytes(f.ini()) == after);
 }
 
 // The program's own files are read as they were written, and writing what was read gives the
@@ -306,6 +432,31 @@ static int runLocation()
     return 0;
 }
 
+// What a process of foreignValues sees of the file: the settings read, then how many MiB its
+// address space grew at most while it read them and put run flag 2F up and down.
+static qint64 peakAddressSpace()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+static int runForeign(const QString& ini)
+{
+    const qint64 before = peakAddressSpace();
+    CSettingsFile settings(ini);
+    const QVariantMap values = settings.read();
+    settings.writeRunFlag("2F", true, values);
+    settings.writeRunFlag("2F", false, values);
+    std::printf("%s\n%lld\n", qPrintable(SettingsText::fromValues(values).join('\n')),
+                (peakAddressSpace() - before) >> 20);
+    return 0;
+}
+
 // The writer half of concurrentWriters, run as a second process of this test.
 static int runWriter(const QString& ini, const QString& what)
 {
@@ -326,6 +477,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
         return runLocation();
+    if (argc == 3 && qstrcmp(argv[1], "--foreign") == 0)
+        return runForeign(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     TestSettingsFile test;
