@@ -210,8 +210,8 @@ void TestSettingsFile::foreignValues()
     QCOMPARE(report.mid(0, read.size()), read);
     const int grownMiB = report.value(read.size()).toInt();
     QVERIFY2(grownMiB < 200, qPrintable(QString("%1 MiB more address space").arg(grownMiB)));
-    const QStringList said = QString::fromLocal8Bit(child.readAllStandardError())
-                                 .split('\n', Qt::SkipEmptyParts);
+    const QStringList said =
+        QString::fromLocal8Bit(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().contains(f.ini()), qPrintable(said.first()));
     QVERIFY(fileBytes(f.ini()) == after);
