@@ -111,6 +111,7 @@ private slots:
     void hostileFiles();
     void foreignValues_data();
     void foreignValues();
+    void writtenAroundForeignValues();
     void storedFiles_data();
     void storedFiles();
     void noFileUntilFirstFlag();
@@ -215,6 +216,28 @@ void TestSettingsFile::foreignValues()
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().contains(f.ini()), qPrintable(said.first()));
     QVERIFY(fileBytes(f.ini()) == after);
+}
+
+// Writing into a file with a value the program does not write: its lines for the keys written
+// take the place of those keys' lines in [General] (however that is spelt, in however many
+// parts), the others follow the last line of [General]; comments, other sections and the value
+// stay byte for byte, and the settings read back as written.
+void TestSettingsFile::writtenAroundForeignValues()
+{
+    const QByteArray foreign = "Deep=" + variantValue(9, be32(0x80000000)) + '\n';
+    const QByteArray head = "; by hand\n[general]\nSeaWave";
+    const QByteArray tail = ";waves\n" + foreign + "\n[Other]\nSeaWave=1\n[General]\nRain=false";
+    SettingsFolder f;
+    f.write(head + " = 7 " + tail + '\n');
+    CSettingsFile settings(f.ini());
+    QCOMPARE(settings.read().value("SeaWave").toInt(), 7);
+    settings.write({{"SeaWave", 42}, {"Sound", false}, {"RainColor", QColor(1, 2, 3)}});
+    QCOMPARE(fileBytes(f.ini()),
+             head + "=42" + tail +
+                 "\nRainColor=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\x1\\x1\\x2\\x2\\x3\\x3\\0\\0)"
+                 "\nSound=false\n");
+    QCOMPARE(SettingsText::fromValues(settings.read()),
+             keyed({"SeaWave=42", "Rain=0", "RainColor=#010203", "Sound=0"}, absentText));
 }
 
 // The program's own files are read as they were written, and writing what was read gives the
