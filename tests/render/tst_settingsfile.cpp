@@ -1,4 +1,5 @@
 #include "render/CSettingsFile.h"
+#include "tests/support/ForeignValues.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/SettingsText.h"
@@ -7,10 +8,11 @@
 
 #include <QtTest>
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 
+using ForeignValues::be32;
+using ForeignValues::nestedLists;
+using ForeignValues::variantValue;
 using SettingsText::absentText;
 using SettingsText::defaultText;
 using SettingsText::keyed;
@@ -26,44 +28,6 @@ namespace {
 bool giveAway(const QString& path, bool writable)
 {
     return TestUser::giveAway(path, writable, writable ? 0700 : 0555);
-}
-
-// Four bytes, most significant first, as QDataStream writes a quint32.
-QByteArray be32(quint32 v)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(v >> (24 - 8 * i));
-    return bytes;
-}
-
-// raw as a value in a settings file: the bytes that would end the line, the key or the value or
-// start an escape or a list become \xHH escapes, and so does a hex digit right after one.
-QByteArray iniEscaped(const QByteArray& raw)
-{
-    QByteArray text;
-    bool escaped = false;
-    for (const char c : raw) {
-        const bool special = c != '\0' && std::strchr("\\\";=,\n\r", c);
-        escaped = uchar(c) >= 0x80 || special || (escaped && std::isxdigit(uchar(c)));
-        if (escaped)
-            text += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
-        else
-            text += c;
-    }
-    return text;
-}
-
-// A @Variant(...) value: the variant's type and data as QSettings streams them.
-QByteArray variantValue(quint32 type, const QByteArray& data)
-{
-    return "@Variant(" + iniEscaped(be32(type) + data) + ')';
-}
-
-// A list holding a list holding ... depth lists deep, an int at the bottom.
-QByteArray nestedLists(int depth)
-{
-    return variantValue(9, be32(1) + (be32(9) + be32(1)).repeated(depth - 1) + be32(2) + be32(0));
 }
 
 quint32 crc32(const QByteArray& bytes)
