@@ -1,6 +1,7 @@
 #include "render/CSettingsFile.h"
 
 #include "app/platform.h"
+#include "render/CIniGuard.h"
 #include "render/CRunFlagLocks.h"
 #include "render/CSettingsTable.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -134,25 +134,30 @@ void CSettingsFile::setDirectory(const QString& directory)
 QVariantMap CSettingsFile::read() const
 {
     QVariantMap values;
-    if (!QFile::exists(filePath)) {
+    const CIniGuard file(filePath);
+    if (file.isMissing()) {
         for (const CSetting& setting : CSettingsTable::all())
             values.insert(setting.key, setting.byDefault);
         return values;
     }
-    const QSettings s(filePath, QSettings::IniFormat);
+    QStringList keys;
     for (const CSetting& setting : CSettingsTable::all())
-        values.insert(setting.key, setting.fromFile(s.value(setting.key)));
+        keys << setting.key;
+    const QVariantMap stored = file.values(keys);
+    for (const CSetting& setting : CSettingsTable::all())
+        values.insert(setting.key, setting.fromFile(stored.value(setting.key)));
     return values;
 }
 
 void CSettingsFile::write(const QVariantMap& values) const
 {
-    QSettings s(filePath, QSettings::IniFormat);
+    QVariantMap written;
     for (const CSetting& setting : CSettingsTable::all()) {
         const auto value = values.constFind(setting.key);
         if (value != values.constEnd())
-            s.setValue(setting.key, *value);
+            written.insert(setting.key, *value);
     }
+    CIniGuard::write(filePath, written);
 }
 
 void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariantMap& settings)
@@ -172,8 +177,7 @@ void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariant
     }
     if (!QFile::exists(filePath))
         write(settings);
-    QSettings s(filePath, QSettings::IniFormat);
-    s.setValue(flag, value);
+    CIniGuard::write(filePath, {{flag, value}});
 }
 
 // A flag left true in the file by a process that was killed means nothing; with several holders

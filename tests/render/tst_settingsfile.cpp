@@ -1,4 +1,5 @@
 #include "render/CSettingsFile.h"
+#include "tests/support/ForeignValues.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/SettingsText.h"
@@ -9,6 +10,9 @@
 
 #include <cstdio>
 
+using ForeignValues::be32;
+using ForeignValues::nestedLists;
+using ForeignValues::variantValue;
 using SettingsText::absentText;
 using SettingsText::defaultText;
 using SettingsText::keyed;
@@ -39,6 +43,40 @@ QString lockOf(const QString& ini, const QString& flag, qint64 pid)
     return ini + "." + flag + "-" + QString::number(pid) + ".lock";
 }
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// An image declaring 23000 x 23000 RGBA pixels (2 GB) with the start of its data only.
+QByteArray hugeImage()
+{
+    const QByteArray header = be32(23000) + be32(23000) + QByteArray("\x08\x06\0\0\0", 5);
+    return variantValue(70, be32(1) + "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) +
+                                pngChunk("IDAT", "\x78\x9c"));
+}
+
+// A file with a value the program does not write, in [General] or in a section of its own,
+// between settings it does write; withFlag adds the line a run flag put down leaves.
+QByteArray fileAround(const QByteArray& value, bool inGeneral, bool withFlag)
+{
+    const QByteArray line = "Deep=" + value + '\n';
+    return "[General]\nSeaWave=7\n" + (inGeneral ? line : QByteArray()) + "Balloon=false\n" +
+           (withFlag ? "2F=false\n" : "") + "\n[Other]\nKeep=1\n" +
+           (inGeneral ? QByteArray() : line);
+}
+
 } // namespace
 
 class TestSettingsFile : public QObject
@@ -48,6 +86,9 @@ class TestSettingsFile : public QObject
 private slots:
     void hostileFiles_data();
     void hostileFiles();
+    void foreignValues_data();
+    void foreignValues();
+    void writtenAroundForeignValues();
     void storedFiles_data();
     void storedFiles();
     void noFileUntilFirstFlag();
@@ -107,6 +148,78 @@ void TestSettingsFile::hostileFiles()
     SettingsFolder f;
     f.write(file);
     QCOMPARE(SettingsText::fromValues(CSettingsFile(f.ini()).read()), keyed(expected, absentText));
+}
+
+// Values the program does not write that Qt would rebuild at any cost (nested lists deep enough
+// to overflow the stack, a list or an image declaring gigabytes), and files over 1 MiB. A
+// process reading such a file and putting a run flag up and down ends normally, within limits
+// of time and memory, and says once what it left alone. The other settings read as written and
+// the file keeps every byte it had; a file over 1 MiB counts as missing and is never written.
+void TestSettingsFile::foreignValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("read");
+    const QStringList written{"SeaWave=7", "Balloon=0"};
+    const QList<QPair<const char*, QByteArray>> values{
+        {"lists nested 100000 deep", nestedLists(100000)},
+        {"list of 2^31 entries", variantValue(9, be32(0x80000000))},
+        {"image of 23000 x 23000", hugeImage()}};
+    for (const bool inGeneral : {true, false}) {
+        const char* section = inGeneral ? "[General]" : "[Other]";
+        for (const auto& value : values)
+            QTest::addRow("%s in %s", value.first, section)
+                << fileAround(value.second, inGeneral, false)
+                << fileAround(value.second, inGeneral, true) << keyed(written, absentText);
+        const QByteArray deepest = fileAround(nestedLists(300000), inGeneral, false);
+        QTest::addRow("lists nested 300000 deep, over 1 MiB, in %s", section)
+            << deepest << deepest << keyed({}, defaultText);
+    }
+}
+
+void TestSettingsFile::foreignValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, read);
+    SettingsFolder f;
+    f.write(file);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--foreign", f.ini()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList report = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+    QCOMPARE(report.mid(0, read.size()), read);
+    const int grownMiB = report.value(read.size()).toInt();
+    QVERIFY2(grownMiB < 200, qPrintable(QString("%1 MiB more address space").arg(grownMiB)));
+    const QStringList said =
+        QString::fromLocal8Bit(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(f.ini()), qPrintable(said.first()));
+    QVERIFY(fileBytes(f.ini()) == after);
+}
+
+// Writing into a file with a value the program does not write: its lines for the keys written
+// take the place of those keys' lines in [General] (however that is spelt, in however many
+// parts), the others follow the last line of [General]; comments, other sections and the value
+// stay byte for byte, and the settings read back as written.
+void TestSettingsFile::writtenAroundForeignValues()
+{
+    const QByteArray foreign = "Deep=" + variantValue(9, be32(0x80000000)) + '\n';
+    const QByteArray head = "; by hand\n[general]\nSeaWave";
+    const QByteArray tail = ";waves\n" + foreign + "\n[Other]\nSeaWave=1\n[General]\nRain=false";
+    SettingsFolder f;
+    f.write(head + " = 7 " + tail + '\n');
+    CSettingsFile settings(f.ini());
+    QCOMPARE(settings.read().value("SeaWave").toInt(), 7);
+    settings.write({{"SeaWave", 42}, {"Sound", false}, {"RainColor", QColor(1, 2, 3)}});
+    QCOMPARE(fileBytes(f.ini()),
+             head + "=42" + tail +
+                 "\nRainColor=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\x1\\x1\\x2\\x2\\x3\\x3\\0\\0)"
+                 "\nSound=false\n");
+    QCOMPARE(SettingsText::fromValues(settings.read()),
+             keyed({"SeaWave=42", "Rain=0", "RainColor=#010203", "Sound=0"}, absentText));
 }
 
 // The program's own files are read as they were written, and writing what was read gives the
@@ -482,6 +595,31 @@ static int runLocation()
     return 0;
 }
 
+// What a process of foreignValues sees of the file: the settings read, then how many MiB its
+// address space grew at most while it read them and put run flag 2F up and down.
+static qint64 peakAddressSpace()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+static int runForeign(const QString& ini)
+{
+    const qint64 before = peakAddressSpace();
+    CSettingsFile settings(ini);
+    const QVariantMap values = settings.read();
+    settings.writeRunFlag("2F", true, values);
+    settings.writeRunFlag("2F", false, values);
+    std::printf("%s\n%lld\n", qPrintable(SettingsText::fromValues(values).join('\n')),
+                (peakAddressSpace() - before) >> 20);
+    return 0;
+}
+
 // The writer half of concurrentWriters, run as a second process of this test.
 static int runWriter(const QString& ini, const QString& what)
 {
@@ -524,6 +662,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
         return runLocation();
+    if (argc == 3 && qstrcmp(argv[1], "--foreign") == 0)
+        return runForeign(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     if (argc == 4 && qstrcmp(argv[1], "--read") == 0)
