@@ -538,9 +538,11 @@ void TestInstaller::folderFromCommandLine()
 {
     QFETCH(QString, property);
     const auto remove = qScopeGuard([this] { msiexec({"/x", MARIVO_OLDER_MSI, "/qn"}); });
-    QCOMPARE(msiexec({"/i", MARIVO_OLDER_MSI, "/qn", property + R"(=C:\Elsewhere\)"}), 0);
+    // A folder of its own per property: Wine's msiexec /x leaves a moved installation behind.
+    const QString elsewhere = "Moved-" + property;
+    QCOMPARE(msiexec({"/i", MARIVO_OLDER_MSI, "/qn", property + "=C:\\" + elsewhere + "\\"}), 0);
     QVERIFY(QFile::exists(programFolder() + "/Marivo.scr"));
-    QCOMPARE(tree(wine.driveC() + "/Elsewhere"), QStringList());
+    QCOMPARE(tree(wine.driveC() + "/" + elsewhere), QStringList());
     QCOMPARE(installFolder(), QString(R"(C:\Program Files\Marivo\)"));
 }
 
