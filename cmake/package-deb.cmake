@@ -80,8 +80,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Marivo;ALL;/"
                                  "${PROJECT_BINARY_DIR};Marivo;debian;/")
 set(CPACK_STRIP_FILES ON)
 # Every folder 0755 whatever the builder's umask: dpkg makes a folder the system lacks
-# (libexec/xscreensaver without the daemon) with the package's mode. CPack's staging folder (the
-# package's ./ and ./usr/) and the install rules make theirs under the umask, so the modes are
+# (libexec/xscreensaver without the daemon) with the package's mode. CPack's staging (the
+# package's ./usr/) and the install rules make their folders under the umask, so the modes are
 # set in the staged tree before it is packed.
 set(_folder_modes ${PROJECT_BINARY_DIR}/package-folder-modes.cmake)
 file(WRITE ${_folder_modes} [=[
