@@ -22,14 +22,14 @@ endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-# Every file of the package folder, as components under INSTALLDIR.
+# Every file of the package folder, as components under MarivoFolder (Program Files\Marivo).
 get_filename_component(parent "${STAGE}" DIRECTORY)
 get_filename_component(top "${STAGE}" NAME)
 file(GLOB_RECURSE files RELATIVE "${parent}" "${STAGE}/*")
 list(SORT files)
 string(REPLACE ";" "\n" listing "${files}")
 file(WRITE "${WORK}/files.txt" "${listing}\n")
-execute_process(COMMAND "${_tool_wixl-heat}" -p "${top}/" --directory-ref INSTALLDIR
+execute_process(COMMAND "${_tool_wixl-heat}" -p "${top}/" --directory-ref MarivoFolder
                         --component-group PackageFiles --var var.PackageDir --win64
                 INPUT_FILE "${WORK}/files.txt" OUTPUT_FILE "${WORK}/files.wxs"
                 RESULT_VARIABLE status)

@@ -79,6 +79,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Marivo;ALL;/"
                                  "${PROJECT_BINARY_DIR};Marivo;debian;/")
 set(CPACK_STRIP_FILES ON)
+# Every folder 0755 whatever the builder's umask: dpkg makes a folder the system lacks
+# (libexec/xscreensaver without the daemon) with the package's mode. CPack's staging (the
+# package's ./usr/) and the install rules make their folders under the umask, so the modes are
+# set in the staged tree before it is packed.
+set(_folder_modes ${PROJECT_BINARY_DIR}/package-folder-modes.cmake)
+file(WRITE ${_folder_modes} [=[
+file(CHMOD_RECURSE "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+     OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+]=])
+set(CPACK_PRE_BUILD_SCRIPTS ${_folder_modes})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MARIVO_MAINTAINER})

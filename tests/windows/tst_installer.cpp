@@ -92,6 +92,8 @@ private slots:
     void sameVersionAgain();
     void upgrade();
     void uninstall();
+    void folderFromCommandLine_data();
+    void folderFromCommandLine();
     void launcherWithoutInstallation_data();
     void launcherWithoutInstallation();
     void launcherSaysWhy();
@@ -101,6 +103,8 @@ private:
     QString userIni() const;
     // What msiexec says, by its exit code.
     int msiexec(const QStringList& args);
+    // The registered folder the launcher starts the program from.
+    QString installFolder();
     // The registry's uninstall entries named Marivo: their product codes to their values.
     QMap<QString, QMap<QString, QString>> uninstallEntries();
     // The lines of both registry hives that name Marivo or one of its product codes.
@@ -165,6 +169,14 @@ int TestInstaller::msiexec(const QStringList& args)
         qInfo("msiexec %s: exit code %d\n%s", qPrintable(args.join(' ')), code,
               output.right(2000).constData());
     return code;
+}
+
+QString TestInstaller::installFolder()
+{
+    QByteArray out;
+    wine.run({"reg", "query", R"(HKLM\SOFTWARE\Marivo)", "/v", "InstallFolder"}, 60000, &out);
+    const QRegularExpression value(R"(InstallFolder\s+REG_SZ\s+(.*\S))");
+    return value.match(QString::fromUtf8(out)).captured(1);
 }
 
 QMap<QString, QMap<QString, QString>> TestInstaller::uninstallEntries()
@@ -290,12 +302,7 @@ void TestInstaller::install()
     QCOMPARE(fileBytes(system + "Marivo.scr"), fileBytes(build("launcher/Marivo.scr")));
     QVERIFY(!QFile::exists(system + "Qt5Core.dll"));
 
-    QByteArray out;
-    QCOMPARE(
-        wine.run({"reg", "query", R"(HKLM\SOFTWARE\Marivo)", "/v", "InstallFolder"}, 60000, &out),
-        0);
-    QVERIFY2(out.contains(R"(InstallFolder    REG_SZ    C:\Program Files\Marivo\)"),
-             out.constData());
+    QCOMPARE(installFolder(), QString(R"(C:\Program Files\Marivo\)"));
 
     const auto entries = uninstallEntries();
     QCOMPARE(entries.size(), 1);
@@ -515,6 +522,28 @@ void TestInstaller::uninstall()
     QCOMPARE(registryLines(), registryBefore);
     QCOMPARE(uninstallEntries().size(), 0);
     QCOMPARE(fileBytes(userIni()), iniBeforeUpgrade);
+}
+
+void TestInstaller::folderFromCommandLine_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addRow("INSTALLDIR") << "INSTALLDIR";
+    QTest::addRow("TARGETDIR") << "TARGETDIR";
+    QTest::addRow("ProgramFiles64Folder") << "ProgramFiles64Folder";
+}
+
+// The launcher in the system folder starts the registered program for every user: no property
+// given to msiexec moves it out of Program Files (to a folder where any user may write).
+void TestInstaller::folderFromCommandLine()
+{
+    QFETCH(QString, property);
+    const auto remove = qScopeGuard([this] { msiexec({"/x", MARIVO_OLDER_MSI, "/qn"}); });
+    // A folder of its own per property: Wine's msiexec /x leaves a moved installation behind.
+    const QString elsewhere = "Moved-" + property;
+    QCOMPARE(msiexec({"/i", MARIVO_OLDER_MSI, "/qn", property + "=C:\\" + elsewhere + "\\"}), 0);
+    QVERIFY(QFile::exists(programFolder() + "/Marivo.scr"));
+    QCOMPARE(tree(wine.driveC() + "/" + elsewhere), QStringList());
+    QCOMPARE(installFolder(), QString(R"(C:\Program Files\Marivo\)"));
 }
 
 // With nothing registered the launcher takes Marivo.scr beside itself, never itself; with no
