@@ -378,7 +378,7 @@ bool isPrivateFolder(const std::wstring& folder)
     // Whoever may write into a folder above may rename ours away and put another in its place,
     // unless the sticky bit keeps them to their own entries.
     while (path != "/") {
-        path.truncate(std::max(1, path.lastIndexOf('/')));
+        path.truncate(std::max<int>(1, int(path.lastIndexOf('/'))));
         if (::stat(path.constData(), &st) != 0 || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
             (!(st.st_mode & S_ISVTX) && othersMayWrite(st)))
             return false;

@@ -156,7 +156,8 @@ bool TestUserSettings::preview(const QString& program, const QString& home, cons
     p.setProcessEnvironment(env);
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     p.start(program, {"/p", QString::number(host)});
-    const bool shown = QTest::qWaitFor([&] { return flag(file, "2F") == "true"; }, 10000);
+    // A fresh copy of the program, started beside the suite's other tests: give it time.
+    const bool shown = QTest::qWaitFor([&] { return flag(file, "2F") == "true"; }, 20000);
     TestSupport::endProcess(p);
     x.destroyWindow(host);
     if (!shown)

@@ -1,4 +1,5 @@
 #include "tests/support/SeaShot.h"
+#include "tests/support/TestUser.h"
 #include "tests/support/WaylandSession.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
@@ -479,10 +480,11 @@ void TestSway::startedWhenIdle()
     const QString exitFile = session->dir.filePath(QStringLiteral("shots/exit-code"));
     QProcess idle;
     idle.setProcessEnvironment(session->environment());
-    const QStringList command = {
-        QStringLiteral("swayidle"), QStringLiteral("-w"), QStringLiteral("timeout"),
-        QStringLiteral("1"),
-        QStringLiteral("'%1' /s; echo $? > '%2'").arg(session->programPath(), exitFile)};
+    // The session's user runs it, as the saver's own copy beside its settings.
+    const QStringList command = TestUser::command(
+        QStringLiteral("swayidle"),
+        {QStringLiteral("-w"), QStringLiteral("timeout"), QStringLiteral("1"),
+         QStringLiteral("'%1' /s; echo $? > '%2'").arg(session->programPath(), exitFile)});
     idle.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer since;
     since.start();
