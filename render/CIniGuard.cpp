@@ -160,7 +160,7 @@ QStringList iniItems(const QByteArray& data, int from, int to)
     return items << item;
 }
 
-// A colour as QSettings streams a QColor in a variant: type 67, then the spec (invalid up to
+// A colour as QSettings streams a QColor in a variant: type 67, then the colour model (invalid up to
 // extended RGB), alpha, red, green, blue and padding, 16 bits each.
 bool isColour(const QString& item)
 {
