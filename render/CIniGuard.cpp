@@ -160,8 +160,8 @@ QStringList iniItems(const QByteArray& data, int from, int to)
     return items << item;
 }
 
-// A colour as QSettings streams a QColor in a variant: type 67, then the colour model (invalid up to
-// extended RGB), alpha, red, green, blue and padding, 16 bits each.
+// A colour as QSettings streams a QColor in a variant: type 67, then the colour model (invalid up
+// to extended RGB), alpha, red, green, blue and padding, 16 bits each.
 bool isColour(const QString& item)
 {
     static const QString prefix = QStringLiteral("@Variant(");
