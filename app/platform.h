@@ -46,8 +46,9 @@ bool prepareForForeignWindow(const char* display);
 // Called before the application object exists by the full-screen saver. In a Wayland session
 // (a compositor's socket in the environment and no XDG_SESSION_TYPE=x11) the saver is a Wayland
 // client of its own (X11 only where Qt's Wayland platform is missing), and its windows are
-// overlay layer surfaces where the build and the compositor offer them. What the user chose
-// (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
+// overlay layer surfaces where the build and the compositor offer them; with XDG_SESSION_TYPE=x11
+// it stays an X11 client. What the user chose (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION)
+// stands. Windows: nothing.
 void prepareForFullScreen();
 
 // Places our native window child inside the foreign window host, at the host's top-left

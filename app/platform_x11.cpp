@@ -190,9 +190,13 @@ void prepareForFullScreen()
     // only looked at: connecting would take its descriptor from Qt.
     const bool socket = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
-    const bool wayland = socket && qgetenv("XDG_SESSION_TYPE").toLower() != "x11";
-    if (!wayland || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!socket || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
+    if (qgetenv("XDG_SESSION_TYPE").toLower() == "x11") {
+        // Qt 6 would take the socket for a Wayland session on its own.
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        return;
+    }
     qputenv("QT_QPA_PLATFORM", "wayland;xcb");
 #ifdef MARIVO_LAYER_SHELL
     // Where the compositor has no layer surfaces Qt goes on to the usual shell, and each window

@@ -431,6 +431,7 @@ void TestPlatform::fullScreenPlatformFollowsSession_data()
     QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM afterwards
     const QByteArray unset;
     const QByteArray both = "wayland;xcb";
+    const QByteArray x11First = "xcb;wayland";
     QTest::newRow("wayland session")
         << QByteArray("wayland-1") << unset << QByteArray("wayland") << unset << both;
     QTest::newRow("started from a console")
@@ -439,9 +440,9 @@ void TestPlatform::fullScreenPlatformFollowsSession_data()
     QTest::newRow("socket handed over")
         << unset << QByteArray("5") << QByteArray("tty") << unset << both;
     QTest::newRow("x11 session, nested compositor's socket")
-        << QByteArray("wayland-1") << unset << QByteArray("x11") << unset << unset;
+        << QByteArray("wayland-1") << unset << QByteArray("x11") << unset << x11First;
     QTest::newRow("X11 in capitals")
-        << QByteArray("wayland-1") << unset << QByteArray("X11") << unset << unset;
+        << QByteArray("wayland-1") << unset << QByteArray("X11") << unset << x11First;
     QTest::newRow("no compositor") << unset << unset << QByteArray("wayland") << unset << unset;
     QTest::newRow("empty socket name")
         << QByteArray("") << unset << QByteArray("wayland") << unset << unset;
