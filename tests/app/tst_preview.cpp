@@ -39,6 +39,25 @@ enum class Action {
 // the preview's own.
 enum class Pid { Test, OtherMarivo, Preview };
 
+// The settings file of a case: two waves (a light scene), with "1F" up when fullScreenFlag.
+QString seededIni(const QTemporaryDir& dir, bool fullScreenFlag = false)
+{
+    const QString ini = dir.filePath("Marivo.ini");
+    QSettings s(ini, QSettings::IniFormat);
+    s.setValue("SeaWave", 2);
+    if (fullScreenFlag)
+        s.setValue("1F", true);
+    return ini;
+}
+
+// This test program as a preview in host, with its settings in dir.
+void startPreview(QProcess& preview, xcb_window_t host, const QTemporaryDir& dir)
+{
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QCoreApplication::applicationFilePath(),
+                  {"--preview", QString::number(host), dir.path()});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -88,17 +107,11 @@ void TestPreview::reactions()
     QFETCH(Action, action);
     QFETCH(bool, closes);
     QTemporaryDir dir;
-    const QString ini = dir.filePath("Marivo.ini");
-    {
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue("SeaWave", 2);
-    }
+    const QString ini = seededIni(dir);
     const xcb_window_t host = x.createWindow(QRect(30, 40, 240, 180));
     std::unique_ptr<RunFlagHolder> other;
     QProcess preview;
-    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    preview.start(QCoreApplication::applicationFilePath(),
-                  {"--preview", QString::number(host), dir.path()});
+    startPreview(preview, host, dir);
     quint32 child = 0;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -175,12 +188,7 @@ void TestPreview::strayLockFiles()
     QFETCH(Pid, pid);
     QFETCH(bool, old);
     QTemporaryDir dir;
-    const QString ini = dir.filePath("Marivo.ini");
-    {
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue("SeaWave", 2);
-        s.setValue("1F", true);
-    }
+    const QString ini = seededIni(dir, true);
     QProcess otherMarivo;
     if (pid == Pid::OtherMarivo) {
         QVERIFY(QFile::copy("/bin/sleep", dir.filePath("Marivo")));
@@ -189,9 +197,7 @@ void TestPreview::strayLockFiles()
     }
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     QProcess preview;
-    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    preview.start(QCoreApplication::applicationFilePath(),
-                  {"--preview", QString::number(host), dir.path()});
+    startPreview(preview, host, dir);
     quint32 child = 0;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -243,11 +249,7 @@ void TestPreview::flagAtStart()
     QFETCH(QString, flag);
     QFETCH(bool, alive);
     QTemporaryDir dir;
-    const QString ini = dir.filePath("Marivo.ini");
-    {
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue("SeaWave", 2);
-    }
+    const QString ini = seededIni(dir);
     std::unique_ptr<RunFlagHolder> other = std::make_unique<RunFlagHolder>(ini, flag);
     if (!alive)
         other.reset();
@@ -285,11 +287,7 @@ void TestPreview::closesOutsideHost()
 {
     QFETCH(bool, inputOnly);
     QTemporaryDir dir;
-    const QString ini = dir.filePath("Marivo.ini");
-    {
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue("SeaWave", 2);
-    }
+    const QString ini = seededIni(dir);
     xcb_window_t host = 0;
     if (inputOnly) {
         host = x.createInputOnlyWindow(QRect(0, 0, 160, 120));
@@ -304,9 +302,7 @@ void TestPreview::closesOutsideHost()
     x.sync();
 
     QProcess preview;
-    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    preview.start(QCoreApplication::applicationFilePath(),
-                  {"--preview", QString::number(host), dir.path()});
+    startPreview(preview, host, dir);
     const bool ended = preview.waitForFinished(10000);
     if (!ended) {
         preview.kill();
