@@ -45,6 +45,7 @@ class TestSound : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void soundIsHeardFromTheStart_data();
     void soundIsHeardFromTheStart();
     void soundOffIsSilent();
@@ -67,6 +68,13 @@ void TestSound::initTestCase()
         QSKIP(qPrintable("no private sound server: " + sink->error()));
     QVERIFY2(sink->isRunning(),
              qPrintable("the private sound server did not start: " + sink->error()));
+}
+
+// A case that failed says how the sound server fared meanwhile.
+void TestSound::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qWarning("%s", qPrintable(sink->serverState()));
 }
 
 std::unique_ptr<QtSea> TestSound::scene(bool sound)

@@ -69,8 +69,30 @@ PulseSink::~PulseSink()
     }
 }
 
+// The server's output pipe is read as the test goes, so that a talkative server never blocks
+// on a full pipe.
+void PulseSink::readServerOutput()
+{
+    if (m_server.state() == QProcess::Running)
+        m_server.waitForReadyRead(0);
+    m_serverOutput += m_server.readAll();
+}
+
+QString PulseSink::serverState()
+{
+    readServerOutput();
+    const QString state =
+        m_server.state() == QProcess::Running
+            ? QStringLiteral("the sound server runs")
+            : QString("the sound server has ended (exit status %1, code %2)")
+                  .arg(m_server.exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
+                  .arg(m_server.exitCode());
+    return state + "; it said:\n" + QString::fromLocal8Bit(m_serverOutput).trimmed();
+}
+
 int PulseSink::mark()
 {
+    readServerOutput();
     m_recorder.waitForReadyRead(50);
     m_recorded += m_recorder.readAllStandardOutput();
     return m_recorded.size() & ~1;

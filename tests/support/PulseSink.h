@@ -21,6 +21,9 @@ public:
     bool isInstalled() const { return m_installed; }
     bool isRunning() const { return m_running; }
     QString error() const { return m_error; }
+    // Whether the server still runs (or how it ended) and what it has said so far: for the
+    // message of a case that failed while it should have been playing.
+    QString serverState();
 
     // Bytes recorded so far; a mark for loudestSince().
     int mark();
@@ -28,10 +31,13 @@ public:
     int loudestSince(int mark);
 
 private:
+    void readServerOutput();
+
     QTemporaryDir m_runtime;
     QProcess m_server;
     QProcess m_recorder;
     QByteArray m_recorded;
+    QByteArray m_serverOutput;
     bool m_installed = false;
     bool m_running = false;
     QString m_error;
