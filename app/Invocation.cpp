@@ -83,15 +83,16 @@ int taken(const QStringList& args, int i, const QtOption (&options)[N], const ch
     const bool last = i + 1 == args.size();
     for (const QtOption& option : options) {
         const QLatin1String spelt(option.name);
-        *name = option.name;
         if (option.takes == Takes::Joined) {
             if (!arg.startsWith(spelt))
                 continue;
+            *name = option.name;
             *value = arg.mid(spelt.size());
             return 1;
         }
         if (arg != spelt || (option.takes == Takes::NextIfAny && last))
             continue;
+        *name = option.name;
         if (option.takes == Takes::Nothing)
             return 1;
         *value = args.value(i + 1);
