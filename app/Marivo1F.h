@@ -5,7 +5,7 @@
 #include "render/QtSea.h"
 
 // The full-screen saver window, one per screen. Hides the pointer, tells the system a saver
-// runs, marks "1F" in the settings file and ends the program at the first key or button press
+// runs, holds the saver's run flag ("1F") and ends the program at the first key or button press
 // or at the twelfth mouse movement over any of the process's windows.
 class Marivo1F : public QtSea
 {
@@ -27,7 +27,7 @@ protected:
     bool canBeSeen() const override;
 
 private:
-    CRunFlag m_runFlag{this, QStringLiteral("1F")};
+    CRunFlag m_runFlag{this, CRunFlag::Saver};
 };
 
 #endif

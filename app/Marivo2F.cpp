@@ -2,6 +2,15 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+
+// The flags whose holders the preview gives way to.
+const CRunFlag::Flag yieldsTo[] = {CRunFlag::Saver, CRunFlag::Dialog};
+
+} // namespace
+
 Marivo2F::Marivo2F(const int& handle, QWidget* parent) : QtEmbeddedSea(handle, parent)
 {
     embedIntoHost();
@@ -14,15 +23,9 @@ Marivo2F::~Marivo2F() = default;
 
 void Marivo2F::slotTimer()
 {
-    if (readRunFlag(QStringLiteral("1F"))) {
-        close();
-        return;
-    }
-    if (readRunFlag(QStringLiteral("3F"))) {
-        close();
-        return;
-    }
+    const bool yields = std::any_of(std::begin(yieldsTo), std::end(yieldsTo),
+                                    [this](auto flag) { return readRunFlag(CRunFlag::key(flag)); });
     // A host that vanished without telling us must not leave the preview running.
-    if (!hostExists())
+    if (yields || !hostExists())
         close();
 }

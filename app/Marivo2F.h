@@ -5,8 +5,8 @@
 #include "render/CRunFlag.h"
 
 // The live preview inside a window of the screensaver host, given by its native handle.
-// Marks "2F", fills the host's client area once, and closes when the host goes away or sends
-// a system command, or when a full-screen saver ("1F") or the settings dialog ("3F") runs.
+// Holds the preview's run flag, fills the host's client area once, and closes when the host goes
+// away or sends a system command, or when a saver or the settings dialog holds its run flag.
 class Marivo2F : public QtEmbeddedSea
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ private slots:
     void slotTimer();
 
 private:
-    CRunFlag m_runFlag{this, QStringLiteral("2F")};
+    CRunFlag m_runFlag{this, CRunFlag::Preview};
 };
 
 #endif

@@ -4,7 +4,9 @@
 
 #include <QTimer>
 
-QtEmbeddedSea::QtEmbeddedSea(long long host, QWidget* parent) : QtSea(parent), m_host(host) {}
+QtEmbeddedSea::QtEmbeddedSea(Platform::WindowHandle host, QWidget* parent)
+    : QtSea(parent), m_host(host)
+{}
 
 QtEmbeddedSea::~QtEmbeddedSea() = default;
 

@@ -1,6 +1,7 @@
 #ifndef QTEMBEDDEDSEA_H
 #define QTEMBEDDEDSEA_H
 
+#include "app/platform.h"
 #include "render/QtSea.h"
 
 // The scene inside a foreign window (the host), given by its native handle: the preview inside
@@ -11,10 +12,10 @@ class QtEmbeddedSea : public QtSea
     Q_OBJECT
 
 public:
-    explicit QtEmbeddedSea(long long host, QWidget* parent = nullptr);
+    explicit QtEmbeddedSea(Platform::WindowHandle host, QWidget* parent = nullptr);
     ~QtEmbeddedSea() override;
 
-    long long host() const { return m_host; }
+    Platform::WindowHandle host() const { return m_host; }
 
 protected:
     // Makes the window a child of the host and fits it to the host's client area. Outside a
@@ -34,7 +35,7 @@ protected:
 #endif
 
 private:
-    long long m_host = 0;
+    Platform::WindowHandle m_host = 0;
 };
 
 #endif

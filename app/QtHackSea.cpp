@@ -5,7 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-QtHackSea::QtHackSea(long long window, QWidget* parent) : QtEmbeddedSea(window, parent)
+QtHackSea::QtHackSea(Platform::WindowHandle window, QWidget* parent) : QtEmbeddedSea(window, parent)
 {
     // The daemon owns the screen and the input: no window manager, no focus, and every event
     // passes through to the daemon's window below.

@@ -11,14 +11,14 @@ struct Watch;
 }
 
 // The scene inside a window a screensaver daemon lends us (or the root window), given by its
-// native id. Fills the window and follows its size, marks "1F" while it runs so that a preview
-// closes, leaves every input to the daemon and closes when the window goes away.
+// native id. Fills the window and follows its size, holds the saver's run flag while it runs so
+// that a preview closes, leaves every input to the daemon and closes when the window goes away.
 class QtHackSea : public QtEmbeddedSea
 {
     Q_OBJECT
 
 public:
-    explicit QtHackSea(long long window, QWidget* parent = nullptr);
+    explicit QtHackSea(Platform::WindowHandle window, QWidget* parent = nullptr);
     ~QtHackSea() override;
 
 private slots:
@@ -27,7 +27,7 @@ private slots:
 private:
     void startWatch();
 
-    CRunFlag m_runFlag{this, QStringLiteral("1F")};
+    CRunFlag m_runFlag{this, CRunFlag::Saver};
     Platform::Watch* watch = nullptr;
     QSocketNotifier* notifier = nullptr;
 };

@@ -4,9 +4,12 @@
 #include <string>
 
 // The few operating-system calls the full-screen and preview windows need. Plain types only so
-// that the Windows implementation compiles without Qt; window handles travel as integers
-// (HWND on Windows, an X window id on X11).
+// that the Windows implementation compiles without Qt.
 namespace Platform {
+
+// A native window: an HWND's bits on Windows (a handle read as a signed number is sign-extended,
+// as Windows does), an X window id on X11; as wide as Qt's own WId. 0 is no window.
+using WindowHandle = unsigned long long;
 
 struct Rect
 {
@@ -21,12 +24,12 @@ struct Rect
 void setScreenSaverRunning(bool running);
 
 // Whether the number names an existing window of any program.
-bool windowExists(long long handle);
+bool windowExists(WindowHandle handle);
 
 // What can be seen of a window: gone (destroyed), hidden (it or a window it lives in is not
 // shown) or shown.
 enum class WindowState { Gone, Hidden, Shown };
-WindowState windowState(unsigned long long handle);
+WindowState windowState(WindowHandle handle);
 
 // Whether the display is on, as far as the system tells (Windows: the console display-state
 // notification, received by a hidden window of the GUI thread, made at the first call; a
@@ -53,14 +56,14 @@ void prepareForFullScreen();
 
 // Places our native window child inside the foreign window host, at the host's top-left
 // corner; its size is left alone. Returns whether the system accepted the new parent.
-bool embed(unsigned long long child, long long host);
+bool embed(WindowHandle child, WindowHandle host);
 
 // The inner area of the host in its own coordinates; all zero when it does not exist.
-Rect clientRect(long long host);
+Rect clientRect(WindowHandle host);
 
 // The window that covers the whole default screen: the root window on X11, the desktop window
 // on Windows.
-long long rootWindow();
+WindowHandle rootWindow();
 
 // What happened to a watched window since the last look.
 struct WindowNews
@@ -76,7 +79,7 @@ struct Watch;
 
 // Starts watching host; null where the system offers no such watch (Windows) or host does not
 // exist.
-Watch* watchWindow(long long host);
+Watch* watchWindow(WindowHandle host);
 // A descriptor that turns readable when news may have arrived, for the caller's event loop.
 int watchDescriptor(const Watch* watch);
 // Everything that arrived since the last call. A watch whose connection broke reports gone.

@@ -9,16 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Window handles arrive as integers: a handle given on the command line is read as a signed
-// number, our own window id as Qt's unsigned one.
 namespace {
 
-HWND toWindow(long long handle)
-{
-    return reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
-}
-
-HWND toWindow(unsigned long long handle)
+HWND toWindow(Platform::WindowHandle handle)
 {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
 }
@@ -67,12 +60,12 @@ void setScreenSaverRunning(bool running)
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);
 }
 
-bool windowExists(long long handle)
+bool windowExists(WindowHandle handle)
 {
     return handle != 0 && IsWindow(toWindow(handle)) != FALSE;
 }
 
-WindowState windowState(unsigned long long handle)
+WindowState windowState(WindowHandle handle)
 {
     const HWND window = toWindow(handle);
     if (handle == 0 || IsWindow(window) == FALSE)
@@ -102,7 +95,7 @@ void prepareForFullScreen() {}
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed
 // with it in the usual order). A new parent keeps the child's old coordinates: put it in the
 // host's top-left corner.
-bool embed(unsigned long long child, long long host)
+bool embed(WindowHandle child, WindowHandle host)
 {
     const HWND window = toWindow(child);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
@@ -116,7 +109,7 @@ bool embed(unsigned long long child, long long host)
     return true;
 }
 
-Rect clientRect(long long host)
+Rect clientRect(WindowHandle host)
 {
     Rect r;
     RECT client;
@@ -129,14 +122,14 @@ Rect clientRect(long long host)
     return r;
 }
 
-long long rootWindow()
+WindowHandle rootWindow()
 {
-    return static_cast<long long>(reinterpret_cast<intptr_t>(GetDesktopWindow()));
+    return reinterpret_cast<uintptr_t>(GetDesktopWindow());
 }
 
 // The screensaver daemons that size a window they lend us are an X11 thing; here a window
 // destroyed under us still arrives as WM_DESTROY.
-Watch* watchWindow(long long host)
+Watch* watchWindow(WindowHandle host)
 {
     static_cast<void>(host);
     return nullptr;

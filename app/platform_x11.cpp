@@ -81,14 +81,14 @@ struct Disconnect
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
 // X ids are unsigned 32-bit numbers and none is 0.
-bool isWindowId(long long handle)
+bool isWindowId(Platform::WindowHandle handle)
 {
-    return handle > 0 && handle <= 0xFFFFFFFFLL;
+    return handle > 0 && handle <= 0xFFFFFFFFULL;
 }
 
 // The geometry of a window, or null when it does not exist.
-std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(xcb_connection_t* c,
-                                                                         long long handle)
+std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>
+geometry(xcb_connection_t* c, Platform::WindowHandle handle)
 {
     return {xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(handle)),
                                    nullptr),
@@ -140,7 +140,7 @@ void setScreenSaverRunning(bool running)
     static_cast<void>(running);
 }
 
-bool windowExists(long long handle)
+bool windowExists(WindowHandle handle)
 {
     if (!isWindowId(handle))
         return false;
@@ -148,10 +148,10 @@ bool windowExists(long long handle)
     return c && geometry(c, handle) != nullptr;
 }
 
-WindowState windowState(unsigned long long handle)
+WindowState windowState(WindowHandle handle)
 {
     xcb_connection_t* c = qtConnection();
-    if (!c || !isWindowId(static_cast<long long>(handle)))
+    if (!c || !isWindowId(handle))
         return WindowState::Gone;
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
         c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(handle)), nullptr);
@@ -206,9 +206,9 @@ void prepareForFullScreen()
 #endif
 }
 
-bool embed(unsigned long long child, long long host)
+bool embed(WindowHandle child, WindowHandle host)
 {
-    if (child == 0 || child > 0xFFFFFFFFULL || !isWindowId(host))
+    if (!isWindowId(child) || !isWindowId(host))
         return false;
     xcb_connection_t* c = qtConnection();
     if (!c)
@@ -223,7 +223,7 @@ bool embed(unsigned long long child, long long host)
     return error == nullptr;
 }
 
-Rect clientRect(long long host)
+Rect clientRect(WindowHandle host)
 {
     Rect r;
     if (!isWindowId(host))
@@ -238,7 +238,7 @@ Rect clientRect(long long host)
     return r;
 }
 
-long long rootWindow()
+WindowHandle rootWindow()
 {
     const QtDisplay d = qtDisplay();
     if (!d.connection)
@@ -250,7 +250,7 @@ long long rootWindow()
     return it.rem > 0 ? it.data->root : 0;
 }
 
-Watch* watchWindow(long long host)
+Watch* watchWindow(WindowHandle host)
 {
     if (!isWindowId(host))
         return nullptr;

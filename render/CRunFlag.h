@@ -11,7 +11,20 @@ class QtSea;
 class CRunFlag
 {
 public:
-    CRunFlag(QtSea* scene, const QString& flag);
+    // The run flags, each under its own key in the settings file.
+    enum Flag {
+        // "1F": a saver draws, the full-screen saver or hack mode. A preview gives way to it.
+        Saver,
+        // "2F": a preview draws inside the screensaver host's window.
+        Preview,
+        // "3F": the settings dialog is open. A preview gives way to it.
+        Dialog,
+    };
+
+    // The flag's key in the settings file.
+    static QString key(Flag flag);
+
+    CRunFlag(QtSea* scene, Flag flag);
     ~CRunFlag();
     CRunFlag(const CRunFlag&) = delete;
     CRunFlag& operator=(const CRunFlag&) = delete;

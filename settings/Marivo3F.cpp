@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString runFlag = QStringLiteral("3F");
-
 // The controls of the settings, each named after its key and started from the preview's value
 // through the settings table. Every control gets its value before it is connected, so building
 // the dialog never writes into the preview; a slider clamps a stored count silently and the
@@ -163,7 +161,7 @@ Marivo3F::Marivo3F(QWidget* parent) : QDialog(parent)
 
     auto* previewBox = new QGroupBox(this);
     preview = new QtSea(previewBox);
-    runFlagHolder = std::make_unique<CRunFlag>(preview, runFlag);
+    runFlagHolder = std::make_unique<CRunFlag>(preview, CRunFlag::Dialog);
     preview->setFixedHeight(logicalDpiY() * 22 / 10);
     auto* previewGrid = new QGridLayout(previewBox);
     previewGrid->addWidget(preview, 0, 0);

@@ -11,7 +11,7 @@ class QtSea;
 
 // The settings dialog: a live preview of the scene with an about panel over it and one control
 // per setting below. Every change goes straight into the preview; OK saves the preview's state
-// to the settings file, Cancel drops it. The run flag "3F" is true while the dialog exists.
+// to the settings file, Cancel drops it. The dialog's run flag is true while the dialog exists.
 class Marivo3F : public QDialog
 {
     Q_OBJECT
@@ -42,8 +42,8 @@ private slots:
 
 private:
     QtSea* preview = nullptr;
-    // "3F", up from right after the preview exists until this dialog's destructor has run, while
-    // the preview still lives (the base class destroys it afterwards).
+    // The dialog's run flag, up from right after the preview exists until this dialog's destructor
+    // has run, while the preview still lives (the base class destroys it afterwards).
     std::unique_ptr<CRunFlag> runFlagHolder;
 };
 

@@ -1,5 +1,5 @@
+#include "app/Invocation.h"
 #include "app/Marivo2F.h"
-#include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
 #include "objects/CBalloonGL.h"
 #include "render/CSettingsFile.h"
@@ -19,10 +19,7 @@ namespace {
 int runPreview(int host, const QString& dir)
 {
     QtSea::setSettingsDirectory(dir);
-    QtQuitOnSignal stopRequests;
-    Marivo2F preview(host, nullptr);
-    preview.show();
-    return QApplication::exec();
+    return Invocation::showPreview(host);
 }
 
 enum class Action {

@@ -61,28 +61,48 @@ void TestRunModes::initTestCase()
 void TestRunModes::settingsDialog_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no argument") << QStringList();
-    QTest::newRow("/c") << QStringList{"/c"};
-    QTest::newRow("/c:4711") << QStringList{"/c:4711"};
-    QTest::newRow("/s:1") << QStringList{"/s:1"};
-    QTest::newRow("unknown word") << QStringList{"hello", "/s"};
+    QTest::addColumn<bool>("waylandSocket");
+    QTest::newRow("no argument") << QStringList() << false;
+    QTest::newRow("/c") << QStringList{"/c"} << false;
+    QTest::newRow("/c:4711") << QStringList{"/c:4711"} << false;
+    QTest::newRow("/s:1") << QStringList{"/s:1"} << false;
+    QTest::newRow("unknown word") << QStringList{"hello", "/s"} << false;
+    QTest::newRow("unknown word, Wayland socket named") << QStringList{"hello", "/s"} << true;
 }
 
 void TestRunModes::settingsDialog()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, waylandSocket);
     Saver saver(lightScene());
+    // A compositor's socket that is not there, and no platform chosen for Qt: only the
+    // full-screen saver's platform step turns to Wayland for it, and a failed connection shows
+    // on stderr.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (waylandSocket) {
+        qputenv("WAYLAND_DISPLAY", QFile::encodeName(saver.dir.filePath("no-compositor")));
+        qunsetenv("QT_QPA_PLATFORM");
+    }
     saver.start(args);
+    qunsetenv("WAYLAND_DISPLAY");
+    if (!platform.isNull())
+        qputenv("QT_QPA_PLATFORM", platform);
     const quint32 w = saver.window(x);
-    QVERIFY2(w, saver.errors().constData());
+    QByteArray errors = saver.errors();
+    QVERIFY2(w, errors.constData());
     QCOMPARE(x.title(w), QStringLiteral("Settings"));
     QCOMPARE(saver.flag("3F"), QStringLiteral("true"));
     QVERIFY(xdotool({"key", "--window", QString::number(w), "Escape"}));
     QVERIFY(saver.finishes(10000));
-    QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
+    errors += saver.errors();
+    QVERIFY2(saver.exitCode() == 0, errors.constData());
     QCOMPARE(saver.flag("3F"), QStringLiteral("false"));
     // Escape is a cancel: nothing but the flag was added to the file.
     QCOMPARE(saver.keys(), keysOf(lightScene(), {"3F"}));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 tries a named Wayland socket first for any window, the dialog's too.
+    QVERIFY2(!errors.toLower().contains("wayland"), errors.constData());
+#endif
 }
 
 void TestRunModes::okWritesEverySetting()
