@@ -76,11 +76,6 @@ void QtSea::setSettingsDirectory(const QString& directory)
     CSettingsFile::setDirectory(directory);
 }
 
-QString QtSea::settingsPath() const
-{
-    return settingsFile->path();
-}
-
 void QtSea::initializeGL()
 {
     QtWidgetGL::initializeGL();

@@ -64,7 +64,6 @@ public:
     void writeRunFlag(const QString& flag, const bool& value);
     bool readRunFlag(const QString& flag) const;
 
-    QString settingsPath() const;
     // Null until the scene first starts its sound.
     QMediaPlayer* mediaPlayer() const { return player; }
     CBalloonGL* balloon() const { return balloonGL; }

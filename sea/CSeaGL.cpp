@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 LostPoolMs = 1000;
 } // namespace
 
-CSeaGL::Bands::Bands(int count) : m_states(std::size_t(count)), m_finishedAt(std::size_t(count), 0)
+CSeaGL::Bands::Bands(int count) : m_states(std::size_t(count))
 {
     for (std::atomic<int>& state : m_states)
         state.store(Free, std::memory_order_release);
@@ -34,9 +34,8 @@ bool CSeaGL::Bands::claim(int i)
                                                             std::memory_order_acq_rel);
 }
 
-void CSeaGL::Bands::finish(int i, qint64 atNs)
+void CSeaGL::Bands::finish(int i)
 {
-    m_finishedAt[std::size_t(i)] = atNs;
     m_states[std::size_t(i)].store(Done, std::memory_order_release);
 }
 
@@ -192,7 +191,6 @@ void CSeaGL::startCompute()
     const int n = bandCount(QThread::idealThreadCount());
     // Make sure the grid is not shared before the workers write into it.
     m_grid.detach();
-    m_computeClock.start();
     m_bands = std::make_shared<Bands>(n);
     deletePoolIfReturned();
     if (m_pool || !m_workers)
@@ -219,11 +217,9 @@ void CSeaGL::finishCompute()
         if (bands.claim(i))
             computeClaimed(bands, i);
     }
-    m_computeNs = 0;
     for (int i = 0; i < bands.count(); ++i) {
         while (!bands.isDone(i))
             std::this_thread::yield();
-        m_computeNs = std::max(m_computeNs, bands.finishedAtNs(i));
     }
     m_bands.reset();
     deletePoolIfReturned();
@@ -233,7 +229,9 @@ void CSeaGL::computeClaimed(Bands& bands, int i)
 {
     const int n = bands.count();
     computeRows(bandStart(i, n), bandStart(i + 1, n));
-    bands.finish(i, m_computeClock.nsecsElapsed());
+    if (m_bandDone)
+        m_bandDone();
+    bands.finish(i);
 }
 
 bool CSeaGL::poolReturned() const

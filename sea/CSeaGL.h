@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,27 +24,24 @@ public:
     static constexpr int Side = 100;
     static constexpr int MaxWaves = 1000;
 
-    // The bands of one frame, each free, claimed by one thread or done, and when each was done.
+    // The bands of one frame, each free, claimed by one thread or done.
     // Shared by the sea and the frame's runnables: a runnable that starts after its band was
     // taken, even after the sea is gone, finds it here and touches nothing of the sea.
     class Bands
     {
     public:
-        // Made once the grid and the clock are ready: each band's first state is stored with
-        // release, so the thread that claims it sees them.
+        // Made once the grid is ready: each band's first state is stored with release, so the
+        // thread that claims the band sees the grid.
         explicit Bands(int count);
         int count() const { return int(m_states.size()); }
         // True for the one thread that takes band i while it is free.
         bool claim(int i);
-        void finish(int i, qint64 atNs);
+        void finish(int i);
         bool isDone(int i) const;
-        // When band i was done, on the clock the frame's computation started; once it is done.
-        qint64 finishedAtNs(int i) const { return m_finishedAt[std::size_t(i)]; }
 
     private:
         enum State { Free, Claimed, Done };
         std::vector<std::atomic<int>> m_states;
-        std::vector<qint64> m_finishedAt;
     };
 
     // Band `band` of a frame, computed by one worker of the frame's pool unless another thread
@@ -111,9 +109,11 @@ public:
     // Number of bands for the processor count a platform reports.
     static int bandCount(int processors);
 
+    // Called by the thread that computed a band as soon as the band is done, on that thread;
+    // the frame benchmark times the heights inside a frame with it. Set before computing.
+    void setBandDone(std::function<void()> bandDone) { m_bandDone = std::move(bandDone); }
+
     const QVector<double>& grid() const { return m_grid; }
-    // How long the last draw() spent computing the heights, for the frame benchmark.
-    qint64 lastComputeNs() const { return m_computeNs; }
     const QVector<CSeaWave*>& waves() const { return m_waves; }
 
 private:
@@ -138,8 +138,7 @@ private:
     QThreadPool* m_pool = nullptr;
     QVector<QtSeaGLRunnable*> m_runnables;
     QElapsedTimer m_poolAge;
-    QElapsedTimer m_computeClock;
-    qint64 m_computeNs = 0;
+    std::function<void()> m_bandDone;
 };
 
 #endif

@@ -40,6 +40,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -120,11 +121,23 @@ double firstSwapMs(const QString& swapFile, qint64 startedNs)
 }
 
 // The scene with its start and its frames timed; the frame timer is left to the benchmark.
+// The sea's heights count from the start of the frame's drawing (its first step starts them) to
+// the moment the last band is done, whichever thread computed it.
 class TimedSea : public QtSea
 {
 public:
     QVector<double> drawMs, seaMs, finishMs;
     double setupMs = -1.0;
+
+    TimedSea()
+    {
+        sea()->setBandDone([this] {
+            const qint64 at = m_frameClock.nsecsElapsed();
+            qint64 last = m_lastBandNs.load();
+            while (at > last && !m_lastBandNs.compare_exchange_weak(last, at)) {
+            }
+        });
+    }
 
 protected:
     void initializeGL() override
@@ -136,16 +149,21 @@ protected:
     }
     void drawScene() override
     {
+        m_lastBandNs = 0;
+        m_frameClock.start();
+        QtSea::drawScene();
+        drawMs << m_frameClock.nsecsElapsed() / 1e6;
+        seaMs << ms(m_lastBandNs.load());
+        // As the baseline does after its drawing: the frame's GL work is done here.
         QElapsedTimer t;
         t.start();
-        QtSea::drawScene();
-        drawMs << t.nsecsElapsed() / 1e6;
-        seaMs << ms(sea()->lastComputeNs());
-        // As the baseline does after its drawing: the frame's GL work is done here.
-        t.restart();
         glFinish();
         finishMs << t.nsecsElapsed() / 1e6;
     }
+
+private:
+    QElapsedTimer m_frameClock;
+    std::atomic<qint64> m_lastBandNs{0};
 };
 
 // The sea's heights, particle and wave updates of one frame, each alone and without GL.

@@ -6,58 +6,36 @@
 
 #include <QtTest>
 
-#include <memory>
-
 using namespace ObjectFrames;
 
 namespace {
 
 enum class Kind { Rain, Tornado };
 
-// The rain or the tornado, as a row names it.
-class Drops
+// Runs check on the rain or the tornado, as a row names it.
+template <typename Check> void withDrops(Kind kind, Check check)
 {
-public:
-    explicit Drops(Kind kind)
-    {
-        if (kind == Kind::Rain)
-            m_rain = std::make_unique<CRainGL>();
-        else
-            m_tornado = std::make_unique<CTornadoGL>(&m_cos, &m_sin);
-    }
+    const CTrigTable cosTable(CTrigTable::Cosine);
+    const CTrigTable sinTable(CTrigTable::Sine);
+    CRainGL rain;
+    CTornadoGL tornado(&cosTable, &sinTable);
+    if (kind == Kind::Rain)
+        check(rain);
+    else
+        check(tornado);
+}
 
-    void setColor(const QColor& color)
-    {
-        if (m_rain)
-            m_rain->setColor(color);
-        else
-            m_tornado->setColor(color);
-    }
-    void setDropCount(int count)
-    {
-        if (m_rain)
-            m_rain->setDropCount(count);
-        else
-            m_tornado->setDropCount(count);
-    }
-    void draw()
-    {
-        if (m_rain)
-            m_rain->draw();
-        else
-            m_tornado->draw();
-    }
+// What the last drop's colour is scaled by: the tornado dims each of its drops by the drop's
+// brightness, the rain none.
+double lastDimming(const CRainGL&)
+{
+    return 1.0;
+}
 
-    // What the last drop's colour is scaled by: the tornado dims each of its drops by the
-    // drop's brightness, the rain none.
-    double lastDimming() const { return m_tornado ? m_tornado->drops().last()->brightness : 1.0; }
-
-private:
-    const CTrigTable m_cos{CTrigTable::Cosine};
-    const CTrigTable m_sin{CTrigTable::Sine};
-    std::unique_ptr<CRainGL> m_rain;
-    std::unique_ptr<CTornadoGL> m_tornado;
-};
+double lastDimming(const CTornadoGL& tornado)
+{
+    return tornado.drops().last()->brightness;
+}
 
 } // namespace
 
@@ -95,19 +73,20 @@ void TestDrops::showInFrame()
     QFETCH(Kind, kind);
     QFETCH(int, count);
     QFETCH(int, frames);
-    Drops drops(kind);
-    drops.setColor(Qt::green);
-    drops.setDropCount(count);
-    ObjectView view;
-    view.resize(320, 240);
-    view.drawObject = [&drops] { drops.draw(); };
-    view.show();
-    QTRY_VERIFY(view.frameCount() >= frames);
-    const int green = findSpot(view.frames.last(), Green).count;
-    if (count == 0)
-        QCOMPARE(green, 0);
-    else
-        QVERIFY2(green > 100, qPrintable(QString::number(green)));
+    withDrops(kind, [&](auto& drops) {
+        drops.setColor(Qt::green);
+        drops.setDropCount(count);
+        ObjectView view;
+        view.resize(320, 240);
+        view.drawObject = [&drops] { drops.draw(); };
+        view.show();
+        QTRY_VERIFY(view.frameCount() >= frames);
+        const int green = findSpot(view.frames.last(), Green).count;
+        if (count == 0)
+            QCOMPARE(green, 0);
+        else
+            QVERIFY2(green > 100, qPrintable(QString::number(green)));
+    });
 }
 
 void TestDrops::leavesState_data()
@@ -128,31 +107,32 @@ void TestDrops::leavesState()
     QFETCH(Kind, kind);
     QFETCH(bool, fog);
     QFETCH(bool, dimmed);
-    Drops drops(kind);
-    drops.setColor(QColor(51, 102, 204));
-    drops.setDropCount(10);
-    ObjectView view;
-    view.resize(64, 64);
-    view.beforeDraw = [fog] {
-        fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_COLOR_MATERIAL);
-        glEnable(GL_TEXTURE_2D);
-        glColor3d(1.0, 1.0, 1.0);
-    };
-    view.drawObject = [&drops] { drops.draw(); };
-    view.show();
-    QTRY_VERIFY(view.frameCount() >= 1);
-    QCOMPARE(view.enabledAfter.value(GL_FOG), fog);
-    QCOMPARE(view.enabledAfter.value(GL_LIGHTING), false);
-    QCOMPARE(view.enabledAfter.value(GL_COLOR_MATERIAL), true);
-    QCOMPARE(view.enabledAfter.value(GL_TEXTURE_2D), false);
-    const double k = drops.lastDimming();
-    QCOMPARE(k < 1.0, dimmed);
-    // The colour is kept in single precision.
-    QVERIFY(qAbs(view.colorAfter[0] - 0.2 * k) < 1e-6);
-    QVERIFY(qAbs(view.colorAfter[1] - 0.4 * k) < 1e-6);
-    QVERIFY(qAbs(view.colorAfter[2] - 0.8 * k) < 1e-6);
+    withDrops(kind, [&](auto& drops) {
+        drops.setColor(QColor(51, 102, 204));
+        drops.setDropCount(10);
+        ObjectView view;
+        view.resize(64, 64);
+        view.beforeDraw = [fog] {
+            fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
+            glEnable(GL_LIGHTING);
+            glDisable(GL_COLOR_MATERIAL);
+            glEnable(GL_TEXTURE_2D);
+            glColor3d(1.0, 1.0, 1.0);
+        };
+        view.drawObject = [&drops] { drops.draw(); };
+        view.show();
+        QTRY_VERIFY(view.frameCount() >= 1);
+        QCOMPARE(view.enabledAfter.value(GL_FOG), fog);
+        QCOMPARE(view.enabledAfter.value(GL_LIGHTING), false);
+        QCOMPARE(view.enabledAfter.value(GL_COLOR_MATERIAL), true);
+        QCOMPARE(view.enabledAfter.value(GL_TEXTURE_2D), false);
+        const double k = lastDimming(drops);
+        QCOMPARE(k < 1.0, dimmed);
+        // The colour is kept in single precision.
+        QVERIFY(qAbs(view.colorAfter[0] - 0.2 * k) < 1e-6);
+        QVERIFY(qAbs(view.colorAfter[1] - 0.4 * k) < 1e-6);
+        QVERIFY(qAbs(view.colorAfter[2] - 0.8 * k) < 1e-6);
+    });
 }
 
 int main(int argc, char** argv)
