@@ -71,8 +71,10 @@ void TestSound::initTestCase()
 
 std::unique_ptr<QtSea> TestSound::scene(bool sound)
 {
-    folder = std::make_unique<SettingsFolder>(sound ? "[General]\nSound=true\n"
-                                                    : "[General]\nSound=false\n");
+    folder = std::make_unique<SettingsFolder>();
+    // A settings file that cannot be written leaves no scene: the case fails where it checks.
+    if (!folder->write(sound ? "[General]\nSound=true\n" : "[General]\nSound=false\n"))
+        return nullptr;
     return folder->scene();
 }
 
@@ -93,6 +95,7 @@ void TestSound::soundIsHeardFromTheStart()
     QFETCH(bool, onAtStart);
     const int start = sink->mark();
     const auto s = scene(onAtStart);
+    QVERIFY(s);
     if (!onAtStart) {
         QVERIFY(!s->mediaPlayer());
         QVERIFY(turnOnLater(*s));
@@ -106,6 +109,7 @@ void TestSound::soundIsHeardFromTheStart()
 void TestSound::soundOffIsSilent()
 {
     const auto s = scene(false);
+    QVERIFY(s);
     QVERIFY(!s->isSound());
     const int start = sink->mark();
     // Silence can only be shown over a span: long enough for playback to have begun.
@@ -117,6 +121,7 @@ void TestSound::soundOffIsSilent()
 void TestSound::onWhilePlayingKeepsPlaying()
 {
     const auto s = scene(true);
+    QVERIFY(s);
     QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 1500, 15000);
     const qint64 before = position(*s);
     s->setSound(true);
@@ -127,6 +132,7 @@ void TestSound::onWhilePlayingKeepsPlaying()
 void TestSound::offThenOnRestarts()
 {
     const auto s = scene(true);
+    QVERIFY(s);
     QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 2500, 15000);
     s->setSound(false);
     QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
@@ -146,6 +152,7 @@ void TestSound::destroyingStopsTheSound()
 {
     QFETCH(bool, onAtStart);
     auto s = scene(onAtStart);
+    QVERIFY(s);
     if (!onAtStart)
         QVERIFY(turnOnLater(*s));
     const int playing = sink->mark();
