@@ -264,7 +264,7 @@ void TestSettingsDialog::everyControlIsLabelled_data()
     QStringList given;
     auto row = [&](const char* key, const char* label) {
         given << key;
-        QTest::newRow(key) << QString(label);
+        QTest::addRow("%s", key) << QString(label);
     };
     row("Balloon", "Balloon");
     row("BalloonColor", "Balloon");
@@ -285,7 +285,7 @@ void TestSettingsDialog::everyControlIsLabelled_data()
     // A setting left out above fails for want of a label.
     for (const QString& key : SettingsLiterals::keys()) {
         if (!given.contains(key))
-            QTest::newRow(qPrintable(key)) << QString();
+            QTest::addRow("%s", qPrintable(key)) << QString();
     }
 }
 
@@ -489,7 +489,8 @@ void TestSettingsDialog::controlChangesPreview_data()
     QTest::addColumn<QString>("expected");
     for (const SettingsLiterals::Setting& setting : SettingsLiterals::all()) {
         if (setting.byDefault.userType() == QMetaType::Bool)
-            QTest::newRow(setting.key) << QString(setting.key) << 0 << QString("the other state");
+            QTest::addRow("%s", setting.key)
+                << QString(setting.key) << 0 << QString("the other state");
     }
     QTest::newRow("SeaWave") << "SeaWave" << int(Qt::Key_End) << "100";
     QTest::newRow("RainDrop") << "RainDrop" << int(Qt::Key_Home) << "1000";

@@ -553,7 +553,10 @@ void TestSway::x11ModesNeedX11_data()
     QTest::newRow("/p") << QStringList{"/p", "12345"};
     QTest::newRow("--root") << QStringList{"--root"};
     QTest::newRow("--window-id") << QStringList{"--window-id", "0x400001"};
-    QTest::newRow("/P, -display") << QStringList{"-display", ":99", "/P", "12345"};
+    // A display name no X server can answer, whichever displays the machine has (xvfb-run -a
+    // holds :99, say): X reads the part before its last slash as a transport, and there is none
+    // of that name, so the name is refused without any connection tried.
+    QTest::newRow("/P, -display") << QStringList{"-display", "/nonexistent/x:0", "/P", "12345"};
 }
 
 // In a Wayland session without an X server, the modes that draw into an X window say so.
