@@ -151,26 +151,26 @@ bool pressKeyUntil(WaylandSession& session, const std::function<bool()>& done,
     return false;
 }
 
-// What the saver's protocol trace (WAYLAND_DEBUG=1, written to a file) shows of its input: the
-// pointer events it was handed (an entry or a motion), and the frames it sent after the last of
-// them. Two frames sent after an event mean the event loop went round and the event was handled.
-struct PointerTrace
+// What the saver's protocol trace (WAYLAND_DEBUG=1, written to a file) shows of one kind of
+// event: how many it was handed, and how many frames it sent after the last of them. Two frames
+// sent after an event mean its event loop went round since, so the event was handled.
+struct TracedEvents
 {
-    int events = 0;
+    int count = 0;
     int framesSince = 0;
 };
 
-PointerTrace pointerTrace(const QString& traceFile, const QRegularExpression& event)
+TracedEvents traced(const QString& traceFile, const QRegularExpression& event)
 {
     static const QRegularExpression commit(QStringLiteral("-> wl_surface@\\d+\\.commit\\("));
     QFile f(traceFile);
-    PointerTrace t;
+    TracedEvents t;
     if (!f.open(QIODevice::ReadOnly))
         return t;
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QString line = QString::fromLatin1(raw);
         if (event.match(line).hasMatch()) {
-            ++t.events;
+            ++t.count;
             t.framesSince = 0;
         } else if (commit.match(line).hasMatch()) {
             ++t.framesSince;
@@ -179,11 +179,12 @@ PointerTrace pointerTrace(const QString& traceFile, const QRegularExpression& ev
     return t;
 }
 
-PointerTrace pointerTrace(const QString& traceFile)
+// The pointer's entries and motions.
+TracedEvents pointerEvents(const QString& traceFile)
 {
     static const QRegularExpression event(
         QStringLiteral("\\] +wl_pointer@\\d+\\.(enter|motion)\\("));
-    return pointerTrace(traceFile, event);
+    return traced(traceFile, event);
 }
 
 bool moveCursor(WaylandSession& session, int dx)
@@ -381,12 +382,12 @@ void TestSway::endsOnInput()
         const int count = input.section(QLatin1Char(' '), 1).toInt();
         // One motion at a time, each once the saver has handled the last: Qt merges queued ones.
         for (int i = 0; i < count; ++i) {
-            const int before = pointerTrace(traceFile).events;
+            const int before = pointerEvents(traceFile).count;
             QVERIFY(moveCursor(*session, 7));
             QTRY_VERIFY2_WITH_TIMEOUT(
-                pointerTrace(traceFile).events > before &&
-                    (pointerTrace(traceFile).framesSince >= 2 ||
-                     saver->state() != QProcess::Running),
+                pointerEvents(traceFile).count > before &&
+                    (pointerEvents(traceFile).framesSince >= 2 ||
+                     saver->state() == QProcess::NotRunning),
                 qPrintable(QStringLiteral("motion %1 not handled").arg(i + 1)), 10000);
         }
     }
@@ -477,10 +478,10 @@ void TestSway::followsOutputs()
                              10000);
     // The saver was told the output went, and has drawn since.
     const QRegularExpression removed(QStringLiteral("wl_registry@\\d+\\.global_remove\\("));
-    QTRY_VERIFY_WITH_TIMEOUT(saver->state() != QProcess::Running ||
-                                 (pointerTrace(traceFile, removed).events >= 1 &&
-                                  pointerTrace(traceFile, removed).framesSince >= 2),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        saver->state() == QProcess::NotRunning ||
+            (traced(traceFile, removed).count >= 1 && traced(traceFile, removed).framesSince >= 2),
+        10000);
     QCOMPARE(saver->state(), QProcess::Running);
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
     since.restart();
