@@ -1,25 +1,29 @@
 #include "app/Marivo1F.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/testsupport.h"
 
 #include <QScreen>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 // The move counter is shared by the whole process and never reset, so every case runs in a
-// process of its own: the test re-runs this program with the case's name.
+// process of its own (tests/support/ChildRun), with its settings folder in MARIVO_TEST_SETTINGS.
 namespace {
 
-QString iniDir;
+QString iniDir()
+{
+    return qEnvironmentVariable("MARIVO_TEST_SETTINGS");
+}
+
 // Windows made while the settings file did not show "1F" true and counting.
 int windowsWithoutFlag = 0;
 
 std::unique_ptr<Marivo1F> window(const QRect& geometry)
 {
-    QtSea::setSettingsDirectory(iniDir);
+    QtSea::setSettingsDirectory(iniDir());
     auto w = std::make_unique<Marivo1F>();
-    const QSettings file(iniDir + "/Marivo.ini", QSettings::IniFormat);
+    const QSettings file(iniDir() + "/Marivo.ini", QSettings::IniFormat);
     if (file.value("1F").toString() != QLatin1String("true") || !w->readRunFlag("1F"))
         ++windowsWithoutFlag;
     w->setGeometry(geometry);
@@ -53,159 +57,6 @@ protected:
     }
 };
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond);                        \
-            return 1;                                                                              \
-        }                                                                                          \
-    } while (0)
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
-}
-
-int elevenKeepTwelfthCloses()
-{
-    auto w = window(QRect(0, 0, 320, 240));
-    CHECK(QTest::qWaitForWindowExposed(w.get()));
-    CHECK(w->readRunFlag("1F"));
-    CHECK(w->cursor().shape() == Qt::BlankCursor);
-    CHECK(w->hasMouseTracking());
-    for (int i = 0; i < 11; ++i)
-        moveOver(w.get(), i);
-    CHECK(w->isVisible());
-    CHECK(Marivo1F::moveCount() == 11);
-    moveOver(w.get(), 11);
-    CHECK(!w->isVisible());
-    return 0;
-}
-
-int sixOverEachOfTwo()
-{
-    auto a = window(QRect(0, 0, 320, 240));
-    auto b = window(QRect(400, 0, 320, 240));
-    for (int i = 0; i < 6; ++i)
-        moveOver(a.get(), i);
-    for (int i = 0; i < 5; ++i)
-        moveOver(b.get(), i);
-    CHECK(a->isVisible() && b->isVisible());
-    moveOver(b.get(), 5);
-    CHECK(!b->isVisible());
-    CHECK(a->isVisible());
-    return 0;
-}
-
-// A screen that goes takes its window along; the saver goes on on the other screen and the
-// file goes on saying it runs.
-int oneOfTwoGoes()
-{
-    auto a = window(QRect(0, 0, 320, 240));
-    auto b = window(QRect(400, 0, 320, 240));
-    b.reset();
-    const QSettings file(iniDir + "/Marivo.ini", QSettings::IniFormat);
-    CHECK(file.value("1F").toString() == QLatin1String("true"));
-    CHECK(a->readRunFlag("1F"));
-    return 0;
-}
-
-// The counter is 8 bits: after 256 movements it starts again, and the next eleven are
-// ignored once more.
-int counterWraps()
-{
-    auto w = window(QRect(0, 0, 320, 240));
-    for (int i = 0; i < 256; ++i) {
-        moveOver(w.get(), i);
-        w->show();
-    }
-    CHECK(Marivo1F::moveCount() == 0);
-    for (int i = 0; i < 11; ++i)
-        moveOver(w.get(), i);
-    CHECK(w->isVisible());
-    return 0;
-}
-
-int closeQuitsApplication()
-{
-    auto w = window(QRect(0, 0, 320, 240));
-    QTimer::singleShot(200, w.get(), [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(w.get(), &press);
-    });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });
-    CHECK(QApplication::exec() == 0);
-    return 0;
-}
-
-// Real X input from another client, on a light scene covering the screen.
-int realInput(const QString& what)
-{
-    auto w = window(QGuiApplication::primaryScreen()->geometry());
-    InputCounter counter;
-    w->installEventFilter(&counter);
-    CHECK(QTest::qWaitForWindowExposed(w.get()));
-    CHECK(xdotool({"mousemove", "100", "100"}));
-    CHECK(waitFor([&] { return counter.moves >= 1; }));
-    if (what == "shift") {
-        CHECK(xdotool({"key", "shift"}));
-        CHECK(waitFor([&] { return !w->isVisible(); }));
-    } else if (what == "button") {
-        CHECK(xdotool({"click", "3"}));
-        CHECK(waitFor([&] { return !w->isVisible(); }));
-    } else if (what == "wheel") {
-        CHECK(xdotool({"click", "4"}));
-        CHECK(xdotool({"click", "5"}));
-        const bool wheeled = waitFor([&] { return counter.wheels >= 2; });
-        if (!wheeled)
-            std::fprintf(stderr, "wheel events seen: %d\n", counter.wheels);
-        CHECK(wheeled);
-        QTest::qWait(200);
-        CHECK(w->isVisible());
-    } else if (what == "moves") {
-        // Each movement only after the previous one was handled: Qt merges queued moves.
-        for (int i = 1; i < 11; ++i) {
-            CHECK(xdotool({"mousemove", QString::number(100 + 7 * i), "120"}));
-            const bool handled = waitFor([&] { return Marivo1F::moveCount() == i + 1; });
-            if (!handled)
-                std::fprintf(stderr, "after movement %d the counter is %d\n", i + 1,
-                             Marivo1F::moveCount());
-            CHECK(handled);
-        }
-        CHECK(w->isVisible());
-        CHECK(xdotool({"mousemove", "300", "300"}));
-        CHECK(waitFor([&] { return !w->isVisible(); }));
-    }
-    return 0;
-}
-
-int runRules(const QString& name)
-{
-    if (name == "eleven")
-        return elevenKeepTwelfthCloses();
-    if (name == "two windows")
-        return sixOverEachOfTwo();
-    if (name == "one goes")
-        return oneOfTwoGoes();
-    if (name == "wraps")
-        return counterWraps();
-    if (name == "quit")
-        return closeQuitsApplication();
-    return realInput(name);
-}
-
-// Every window of the case shows "1F" while it exists.
-int runCase(const QString& name)
-{
-    const int failed = runRules(name);
-    CHECK(windowsWithoutFlag == 0);
-    return failed;
-}
-
 } // namespace
 
 class TestFullScreen : public QObject
@@ -213,33 +64,42 @@ class TestFullScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void inputRules_data();
-    void inputRules();
+    void cleanup();
+    void elevenKeepTwelfthCloses();
+    void sixOverEachOfTwo();
+    void oneOfTwoGoes();
+    void counterWraps();
+    void closeQuitsApplication();
+    void realInputCloses_data();
+    void realInputCloses();
+    void wheelKeepsOpen();
+    void realMovesCounted();
+
+private:
+    // The parent's half of every case: runs the case in a child with a light scene's settings
+    // file, then checks what the file holds.
+    void inOwnProcess();
+    // A full-screen window over the whole screen, with real X input from another client.
+    std::unique_ptr<Marivo1F> screenWindow(InputCounter& counter);
 };
 
-void TestFullScreen::inputRules_data()
+// Every window of the case shows "1F" while it exists.
+void TestFullScreen::cleanup()
 {
-    QTest::addColumn<QString>("name");
-    for (const char* name : {"eleven", "two windows", "one goes", "wraps", "quit", "shift",
-                             "button", "wheel", "moves"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    if (ChildRun::isChild())
+        QCOMPARE(windowsWithoutFlag, 0);
 }
 
-void TestFullScreen::inputRules()
+void TestFullScreen::inOwnProcess()
 {
-    QFETCH(QString, name);
     QTemporaryDir dir;
     {
         QFile f(dir.filePath("Marivo.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nSeaWave=2\nSeaTextured=false\n");
+        QVERIFY(f.write("[General]\nSeaWave=2\nSeaTextured=false\n") > 0);
     }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {"--case", name, dir.path()});
-    QVERIFY(p.waitForFinished(60000));
-    const QByteArray output = p.readAll();
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
+    if (!ChildRun::runCase({"MARIVO_TEST_SETTINGS=" + dir.path()}))
+        return;
     // Written true by the window, false again when it was destroyed.
     QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
     QCOMPARE(s.value("1F").toString(), QStringLiteral("false"));
@@ -248,15 +108,150 @@ void TestFullScreen::inputRules()
              (QStringList{"1F", "SeaTextured", "SeaWave"}));
 }
 
-int main(int argc, char** argv)
+void TestFullScreen::elevenKeepTwelfthCloses()
 {
-    QApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--case") == 0) {
-        iniDir = QString::fromLocal8Bit(argv[3]);
-        return runCase(QString::fromLocal8Bit(argv[2]));
-    }
-    TestFullScreen test;
-    return QTest::qExec(&test, argc, argv);
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    auto w = window(QRect(0, 0, 320, 240));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->readRunFlag("1F"));
+    QCOMPARE(w->cursor().shape(), Qt::BlankCursor);
+    QVERIFY(w->hasMouseTracking());
+    for (int i = 0; i < 11; ++i)
+        moveOver(w.get(), i);
+    QVERIFY(w->isVisible());
+    QCOMPARE(Marivo1F::moveCount(), 11);
+    moveOver(w.get(), 11);
+    QVERIFY(!w->isVisible());
 }
 
+void TestFullScreen::sixOverEachOfTwo()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    auto a = window(QRect(0, 0, 320, 240));
+    auto b = window(QRect(400, 0, 320, 240));
+    for (int i = 0; i < 6; ++i)
+        moveOver(a.get(), i);
+    for (int i = 0; i < 5; ++i)
+        moveOver(b.get(), i);
+    QVERIFY(a->isVisible() && b->isVisible());
+    moveOver(b.get(), 5);
+    QVERIFY(!b->isVisible());
+    QVERIFY(a->isVisible());
+}
+
+// A screen that goes takes its window along; the saver goes on on the other screen and the
+// file goes on saying it runs.
+void TestFullScreen::oneOfTwoGoes()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    auto a = window(QRect(0, 0, 320, 240));
+    auto b = window(QRect(400, 0, 320, 240));
+    b.reset();
+    const QSettings file(iniDir() + "/Marivo.ini", QSettings::IniFormat);
+    QCOMPARE(file.value("1F").toString(), QLatin1String("true"));
+    QVERIFY(a->readRunFlag("1F"));
+}
+
+// The counter is 8 bits: after 256 movements it starts again, and the next eleven are
+// ignored once more.
+void TestFullScreen::counterWraps()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    auto w = window(QRect(0, 0, 320, 240));
+    for (int i = 0; i < 256; ++i) {
+        moveOver(w.get(), i);
+        w->show();
+    }
+    QCOMPARE(Marivo1F::moveCount(), 0);
+    for (int i = 0; i < 11; ++i)
+        moveOver(w.get(), i);
+    QVERIFY(w->isVisible());
+}
+
+void TestFullScreen::closeQuitsApplication()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    auto w = window(QRect(0, 0, 320, 240));
+    QTimer::singleShot(200, w.get(), [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(w.get(), &press);
+    });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+std::unique_ptr<Marivo1F> TestFullScreen::screenWindow(InputCounter& counter)
+{
+    auto w = window(QGuiApplication::primaryScreen()->geometry());
+    w->installEventFilter(&counter);
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        QTest::qFail("the window was never shown", __FILE__, __LINE__);
+    else if (!xdotool({"mousemove", "100", "100"}))
+        QTest::qFail("xdotool failed", __FILE__, __LINE__);
+    return w;
+}
+
+void TestFullScreen::realInputCloses_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("shift") << QStringList{"key", "shift"};
+    QTest::newRow("button") << QStringList{"click", "3"};
+}
+
+void TestFullScreen::realInputCloses()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    QFETCH(QStringList, input);
+    InputCounter counter;
+    auto w = screenWindow(counter);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(counter.moves >= 1);
+    QVERIFY(xdotool(input));
+    QTRY_VERIFY(!w->isVisible());
+}
+
+void TestFullScreen::wheelKeepsOpen()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    InputCounter counter;
+    auto w = screenWindow(counter);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(counter.moves >= 1);
+    QVERIFY(xdotool({"click", "4"}));
+    QVERIFY(xdotool({"click", "5"}));
+    QTRY_VERIFY2(counter.wheels >= 2,
+                 qPrintable(QStringLiteral("wheel events seen: %1").arg(counter.wheels)));
+    QTest::qWait(200);
+    QVERIFY(w->isVisible());
+}
+
+void TestFullScreen::realMovesCounted()
+{
+    if (!ChildRun::isChild())
+        return inOwnProcess();
+    InputCounter counter;
+    auto w = screenWindow(counter);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(counter.moves >= 1);
+    // Each movement only after the previous one was handled: Qt merges queued moves.
+    for (int i = 1; i < 11; ++i) {
+        QVERIFY(xdotool({"mousemove", QString::number(100 + 7 * i), "120"}));
+        QTRY_COMPARE(Marivo1F::moveCount(), i + 1);
+    }
+    QVERIFY(w->isVisible());
+    QVERIFY(xdotool({"mousemove", "300", "300"}));
+    QTRY_VERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(TestFullScreen)
 #include "tst_fullscreen.moc"

@@ -1,6 +1,7 @@
 #include "app/QtQuitOnSignal.h"
 #include "app/platform.h"
 #include "render/QtWidgetGL.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
@@ -93,9 +94,10 @@ protected:
 
 enum class Action { DestroyHost, DeleteRequest, TakeFocusRequest, Resize };
 
-// A second process of this program: its event loop ends at the first stop signal, and then it
-// hangs the way a program stuck on its way out would, until something ends it.
-int hangAfterStop()
+// A second process of this program (tests/support/ChildRun): its event loop ends at the first
+// stop signal, and then it hangs the way a program stuck on its way out would, until something
+// ends it.
+void hangAfterStop()
 {
     QtQuitOnSignal stopRequests;
     QTimer::singleShot(0, [] {
@@ -147,6 +149,7 @@ private slots:
     void secondStopSignalEndsHungProcess();
     void fullScreenPlatformFollowsSession_data();
     void fullScreenPlatformFollowsSession();
+    void hungProcess();
 
 private:
     // Shows a view embedded in host at the host's size, embedding it before or after it is
@@ -396,7 +399,7 @@ void TestPlatform::secondStopSignalEndsHungProcess()
     QFETCH(int, second);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {"--hang-after-stop"});
+    ChildRun::start(process, QStringLiteral("hungProcess"));
     QByteArray out;
     const auto says = [&](const char* line) {
         return QTest::qWaitFor(
@@ -484,13 +487,13 @@ void TestPlatform::fullScreenPlatformFollowsSession()
     QCOMPARE(result, platform);
 }
 
-int main(int argc, char** argv)
+void TestPlatform::hungProcess()
 {
-    QApplication app(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], "--hang-after-stop") == 0)
-        return hangAfterStop();
-    TestPlatform test;
-    return QTest::qExec(&test, argc, argv);
+    if (!ChildRun::isChild())
+        QSKIP("run by secondStopSignalEndsHungProcess in a process of its own");
+    hangAfterStop();
 }
+
+QTEST_MAIN(TestPlatform)
 
 #include "tst_platform.moc"

@@ -4,7 +4,9 @@
 #include "objects/CBalloonGL.h"
 #include "render/CSettingsFile.h"
 #include "sea/CSeaGL.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/RunFlagHolder.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/XDisplay.h"
 
 #include <QtTest>
@@ -13,7 +15,7 @@
 #include <memory>
 
 // The preview runs in a second process of this program (as the screensaver host would start
-// it), inside a host window that this process owns.
+// it; tests/support/ChildRun), inside a host window that this process owns.
 namespace {
 
 int runPreview(int host, const QString& dir)
@@ -51,8 +53,9 @@ QString seededIni(const QTemporaryDir& dir, bool fullScreenFlag = false)
 void startPreview(QProcess& preview, xcb_window_t host, const QTemporaryDir& dir)
 {
     preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    preview.start(QCoreApplication::applicationFilePath(),
-                  {"--preview", QString::number(host), dir.path()});
+    ChildRun::start(
+        preview, QStringLiteral("preview"),
+        {"MARIVO_TEST_HOST=" + QString::number(host), "MARIVO_TEST_SETTINGS=" + dir.path()});
 }
 
 } // namespace
@@ -76,6 +79,7 @@ private slots:
     void closesOutsideHost();
     void unseenPreviewStandsStill_data();
     void unseenPreviewStandsStill();
+    void preview();
 
 private:
     XDisplay x;
@@ -254,8 +258,7 @@ void TestPreview::flagAtStart()
     QProcess preview;
     QElapsedTimer t;
     t.start();
-    preview.start(QCoreApplication::applicationFilePath(),
-                  {"--preview", QString::number(host), dir.path()});
+    startPreview(preview, host, dir);
     QVERIFY(QTest::qWaitFor([&] { return !x.children(host).isEmpty(); }, 10000));
     if (alive) {
         QVERIFY(preview.waitForFinished(10000));
@@ -340,13 +343,8 @@ void TestPreview::unseenPreviewStandsStill_data()
 void TestPreview::unseenPreviewStandsStill()
 {
     QFETCH(bool, hostUnmapped);
-    QTemporaryDir dir;
-    {
-        QSettings s(dir.filePath("Marivo.ini"), QSettings::IniFormat);
-        s.setValue("Balloon", true);
-        s.setValue("SeaWave", 5);
-    }
-    QtSea::setSettingsDirectory(dir.path());
+    SettingsFolder folder;
+    QVERIFY(folder.write("[General]\nBalloon=true\nSeaWave=5\n"));
     const xcb_window_t host = x.createWindow(QRect(0, 0, 200, 150));
     Marivo2F preview(int(host), nullptr);
     QtSea clock;
@@ -383,7 +381,17 @@ void TestPreview::unseenPreviewStandsStill()
     QCOMPARE(orbits[drawn] - orbit, step);
     QVERIFY(preview.sea()->grid() != heights);
     x.destroyWindow(host);
-    QtSea::setSettingsDirectory(QString());
+}
+
+// The preview of the cases above, in a process of its own: the host window's id and the settings
+// folder come from the parent's environment.
+void TestPreview::preview()
+{
+    if (!ChildRun::isChild())
+        QSKIP("run by the cases above in a process of its own");
+    QCOMPARE(runPreview(qEnvironmentVariableIntValue("MARIVO_TEST_HOST"),
+                        qEnvironmentVariable("MARIVO_TEST_SETTINGS")),
+             0);
 }
 
 int main(int argc, char** argv)
@@ -391,8 +399,6 @@ int main(int argc, char** argv)
     // As the program itself does for a preview, whose host destroys it while it draws.
     Platform::prepareForForeignWindow(nullptr);
     QApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--preview") == 0)
-        return runPreview(QString(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     TestPreview test;
     return QTest::qExec(&test, argc, argv);
 }

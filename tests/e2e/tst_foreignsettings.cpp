@@ -45,7 +45,8 @@ void TestForeignSettings::preview()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, after);
-    Saver saver(file);
+    Saver saver;
+    QVERIFY(saver.install(file));
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     saver.start({"/p", QString::number(host)});
     const auto ended = [&] { return saver.process.state() == QProcess::NotRunning; };

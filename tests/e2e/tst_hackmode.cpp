@@ -135,7 +135,8 @@ void TestHackMode::inWindow()
     QFETCH(QSize, resized);
     QFETCH(bool, destroy);
     QFETCH(bool, displayOption);
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     const QPoint origin(30, 40);
     const xcb_window_t host = x.createWindow(QRect(origin, size));
     const QString id = idFormat.arg(host, 0, idFormat.startsWith("0x") ? 16 : 10);
@@ -173,7 +174,8 @@ void TestHackMode::inRootWindow()
     const QRect screen = x.geometry(root);
     QVERIFY(!cornersCovered(x.image(root), white(screen.size())));
 
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     saver.start(saver.process, {"--root"});
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -190,7 +192,8 @@ void TestHackMode::inRootWindow()
 // Hack mode marks "1F" like the full-screen saver, and a running preview gives way to it.
 void TestHackMode::closesPreview()
 {
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     const xcb_window_t previewHost = x.createWindow(QRect(0, 0, 160, 120));
     const xcb_window_t hackHost = x.createWindow(QRect(200, 0, 320, 240));
     saver.start(saver.second, {"/p", QString::number(previewHost)});
@@ -230,7 +233,8 @@ void TestHackMode::refused()
     args.replaceInStrings(QRegularExpression("^closed$"), QString::number(closed));
     if (screensaverWindow == "closed")
         screensaverWindow = QString::number(closed, 16).prepend("0x");
-    Saver saver{QByteArray()};
+    Saver saver;
+    QVERIFY(saver.install(QByteArray()));
     saver.start(saver.process, args, screensaverWindow);
     QVERIFY(saver.process.waitForFinished(5000));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);

@@ -54,7 +54,8 @@ void TestRefusedThreads::seaKeepsMoving_data()
 void TestRefusedThreads::seaKeepsMoving()
 {
     QFETCH(bool, processLimit);
-    Saver saver(SettingsLiterals::lightScene());
+    Saver saver;
+    QVERIFY(saver.install(SettingsLiterals::lightScene()));
     const QString trigger = saver.dir.filePath(QStringLiteral("refuse"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XSCREENSAVER_WINDOW"));

@@ -74,7 +74,8 @@ void TestRunModes::settingsDialog()
 {
     QFETCH(QStringList, args);
     QFETCH(bool, waylandSocket);
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     // A compositor's socket that is not there, and no platform chosen for Qt: only the
     // full-screen saver's platform step turns to Wayland for it, and a failed connection shows
     // on stderr.
@@ -107,7 +108,8 @@ void TestRunModes::settingsDialog()
 
 void TestRunModes::okWritesEverySetting()
 {
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     saver.start({});
     const quint32 w = saver.window(x);
     QVERIFY(w);
@@ -135,7 +137,8 @@ void TestRunModes::fullScreen()
 {
     QFETCH(QString, mode);
     QFETCH(QString, input);
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     saver.start({mode});
     const quint32 w = saver.window(x);
     QVERIFY2(w, saver.errors().constData());
@@ -165,7 +168,8 @@ void TestRunModes::previewInHost()
 {
     QFETCH(QString, mode);
     QFETCH(bool, displayOption);
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     const xcb_window_t host = x.createWindow(QRect(50, 60, 200, 150));
     QStringList args{mode, QString::number(host)};
     if (displayOption) {
@@ -201,7 +205,8 @@ void TestRunModes::previewInHost()
 // A saver killed outright cannot write "1F" false; a preview started afterwards must still run.
 void TestRunModes::killedSaverLeavesNoFlag()
 {
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     saver.start({"/s"});
     QVERIFY2(saver.window(x), saver.errors().constData());
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
@@ -240,7 +245,8 @@ void TestRunModes::refusedPreview()
         x.destroyWindow(w);
         args[1] = QString::number(w);
     }
-    Saver saver{QByteArray()};
+    Saver saver;
+    QVERIFY(saver.install(QByteArray()));
     QElapsedTimer t;
     t.start();
     saver.start(args);
@@ -268,7 +274,8 @@ void TestRunModes::stopSignal()
 {
     QFETCH(QString, mode);
     QFETCH(QString, flag);
-    Saver saver(lightScene());
+    Saver saver;
+    QVERIFY(saver.install(lightScene()));
     const xcb_window_t host = x.createWindow(QRect(0, 0, 160, 120));
     QStringList args;
     if (!mode.isEmpty())

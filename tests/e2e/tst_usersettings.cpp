@@ -18,21 +18,28 @@ namespace {
 
 using TestUser::giveAway;
 
+// Its steps fail the case with QVERIFY; the case checks QTest::currentTestFailed() after each.
 class Installation
 {
 public:
-    explicit Installation(bool writableFolder)
-    {
-        QVERIFY(QDir().mkpath(bin()) && QDir().mkpath(home()) && QDir().mkpath(runtime()));
-        QVERIFY(QFile::copy(MARIVO_EXECUTABLE, bin() + "/Marivo"));
-        QVERIFY(giveAway(dir.path(), false, 0755) && giveAway(bin() + "/Marivo", false, 0755));
-        QVERIFY(giveAway(bin(), writableFolder, writableFolder ? 0700 : 0555));
-        QVERIFY(giveAway(home(), true, 0700) && giveAway(runtime(), true, 0700));
-    }
+    Installation() = default;
     ~Installation()
     {
         for (QProcess* p : {&preview, &hack})
             TestSupport::endProcess(*p);
+    }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    void install(bool writableFolder)
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir().mkpath(bin()) && QDir().mkpath(home()) && QDir().mkpath(runtime()));
+        QFile program(MARIVO_EXECUTABLE);
+        QVERIFY2(program.copy(bin() + "/Marivo"), qPrintable(program.errorString()));
+        QVERIFY(giveAway(dir.path(), false, 0755) && giveAway(bin() + "/Marivo", false, 0755));
+        QVERIFY(giveAway(bin(), writableFolder, writableFolder ? 0700 : 0555));
+        QVERIFY(giveAway(home(), true, 0700) && giveAway(runtime(), true, 0700));
     }
 
     QString bin() const { return dir.filePath("bin"); }
@@ -47,8 +54,9 @@ public:
         const QString folder = QFileInfo(file).absolutePath();
         QVERIFY(QDir().mkpath(folder));
         QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(SettingsLiterals::lightScene());
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+        const QByteArray text = SettingsLiterals::lightScene();
+        QVERIFY2(f.write(text) == text.size() && f.flush(), qPrintable(f.errorString()));
         f.close();
         for (QString p = file; p != home() && p != bin(); p = QFileInfo(p).absolutePath())
             QVERIFY(giveAway(p, true, 0700));
@@ -115,12 +123,15 @@ void TestUserSettings::sharedFile_data()
 void TestUserSettings::sharedFile()
 {
     QFETCH(bool, writableFolder);
-    Installation in(writableFolder);
+    Installation in;
+    in.install(writableFolder);
     if (QTest::currentTestFailed())
         return;
     const QString file = writableFolder ? in.besideFile() : in.userFile();
     const QString other = writableFolder ? in.userFile() : in.besideFile();
     in.seed(file);
+    if (QTest::currentTestFailed())
+        return;
     const xcb_window_t previewHost = x.createWindow(QRect(0, 0, 160, 120));
     const xcb_window_t hackHost = x.createWindow(QRect(200, 0, 200, 150));
 

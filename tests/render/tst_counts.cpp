@@ -223,7 +223,7 @@ void TestCounts::owners_data()
     };
     for (const auto& o : owners) {
         const auto row = [&o](const char* what) -> QTestData& {
-            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(o.name, what))) << o.kind;
+            return QTest::addRow("%s: %s", o.name, what) << o.kind;
         };
         row("negative") << -1 << 0;
         row("most negative") << INT_MIN << 0;

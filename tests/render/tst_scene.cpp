@@ -132,7 +132,9 @@ void TestScene::init()
 
 std::unique_ptr<QtSea> TestScene::scene(const QByteArray& ini)
 {
-    folder->write(ini);
+    // A settings file that cannot be written leaves no scene: the case fails where it checks.
+    if (!folder->write(ini))
+        return nullptr;
     auto s = folder->scene();
     s->resize(320, 240);
     return s;
@@ -153,6 +155,7 @@ void TestScene::resourcesAreEmbedded()
 void TestScene::initialisationEnables()
 {
     const auto s = scene("[General]\nSeaWave=2\n");
+    QVERIFY(s);
     s->show();
     QVERIFY(QTest::qWaitForWindowExposed(s.get()));
     s->makeCurrent();
@@ -169,6 +172,7 @@ void TestScene::seaIsDrawnLast()
     // Every object is on; the state left at the end of the frame is the sea's.
     const auto s = scene("[General]\nBalloon=true\nRain=true\nRainDrop=50\nTornado=true\n"
                          "TornadoDrop=50\nSeaWave=2\nSeaTextured=true\nSeaWired=true\n");
+    QVERIFY(s);
     FrameState state;
     int frames = 0;
     connect(s.get(), &QtWidgetGL::drawEvent, this, [&] {
@@ -220,6 +224,7 @@ void TestScene::hiddenObjectsStandStill()
     for (Mover other : {Mover::Rain, Mover::Tornado, Mover::Balloon})
         ini += QByteArray(settingOf(other)) + (other == mover ? "=true\n" : "=false\n");
     const auto s = scene(ini);
+    QVERIFY(s);
     QVector<QVector<double>> places;
     QVector<QVector<double>> clocks;
     connect(s.get(), &QtWidgetGL::drawEvent, this, [&] {
@@ -268,6 +273,7 @@ void TestScene::onlySeaWhenObjectsOff()
 {
     // Coloured, unfogged sea under a black sky; nothing else may show anywhere.
     const auto s = scene("[General]\nSeaWave=0\nSeaColor=#00ff00\nRainDrop=500\nTornadoDrop=500\n");
+    QVERIFY(s);
     int frames = 0;
     connect(s.get(), &QtWidgetGL::drawEvent, this, [&] { ++frames; });
     s->show();
@@ -288,7 +294,9 @@ void TestScene::onlySeaWhenObjectsOff()
 void TestScene::teardownReleasesTexturesInOwnContext()
 {
     auto first = scene("[General]\nBalloon=true\nSeaWave=2\nSeaTextured=true\n");
+    QVERIFY(first);
     auto second = scene("[General]\nBalloon=true\nSeaWave=2\nSeaTextured=true\n");
+    QVERIFY(second);
     int frames = 0;
     connect(first.get(), &QtWidgetGL::drawEvent, this, [&] { ++frames; });
     connect(second.get(), &QtWidgetGL::drawEvent, this, [&] { ++frames; });

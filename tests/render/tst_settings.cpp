@@ -111,7 +111,8 @@ void TestSettings::fileToScene()
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
     QFETCH(QString, saved);
-    SettingsFolder f(fileBytes(dataFile(file)));
+    SettingsFolder f;
+    QVERIFY(f.write(fileBytes(dataFile(file))));
     const auto scene = f.scene();
     QCOMPARE(sceneState(*scene), keyed(expected, absentText));
     scene->saveSettings();
@@ -159,7 +160,8 @@ void TestSettings::defaultsWithoutFile()
 // What the scene is given survives saving and a new scene.
 void TestSettings::roundTrip()
 {
-    SettingsFolder f("[General]\nSeaWave=3\n");
+    SettingsFolder f;
+    QVERIFY(f.write("[General]\nSeaWave=3\n"));
     auto first = f.scene();
     first->setBalloon(true);
     first->setBalloonColor(QColor(1, 2, 3));

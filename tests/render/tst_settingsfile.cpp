@@ -1,4 +1,5 @@
 #include "render/CSettingsFile.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/ForeignValues.h"
 #include "tests/support/RunFlagHolder.h"
 #include "tests/support/SettingsFolder.h"
@@ -34,7 +35,7 @@ bool giveAway(const QString& path, bool writable)
 bool readElsewhere(const QString& ini, const QString& flag)
 {
     QProcess reader;
-    reader.start(QCoreApplication::applicationFilePath(), {"--read", ini, flag});
+    ChildRun::start(reader, "reader", {"MARIVO_TEST_INI=" + ini, "MARIVO_TEST_FLAG=" + flag});
     return reader.waitForFinished(30000) && reader.readAllStandardOutput() == "1\n";
 }
 
@@ -102,6 +103,12 @@ private slots:
     void settingsLocation();
     void fileBesideTakenOver_data();
     void fileBesideTakenOver();
+    // The second processes of the cases above; the parent skips them.
+    void location();
+    void foreignReader();
+    void writer();
+    void reader();
+    void holder();
 };
 
 // Whatever a hand-edited file holds, every setting reads as a value of its kind: missing or
@@ -146,7 +153,7 @@ void TestSettingsFile::hostileFiles()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expected);
     SettingsFolder f;
-    f.write(file);
+    QVERIFY(f.write(file));
     QCOMPARE(SettingsText::fromValues(CSettingsFile(f.ini()).read()), keyed(expected, absentText));
 }
 
@@ -183,9 +190,9 @@ void TestSettingsFile::foreignValues()
     QFETCH(QByteArray, after);
     QFETCH(QStringList, read);
     SettingsFolder f;
-    f.write(file);
+    QVERIFY(f.write(file));
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--foreign", f.ini()});
+    ChildRun::start(child, "foreignReader", {"MARIVO_TEST_INI=" + f.ini()});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
@@ -210,7 +217,7 @@ void TestSettingsFile::writtenAroundForeignValues()
     const QByteArray head = "; by hand\n[general]\nSeaWave";
     const QByteArray tail = ";waves\n" + foreign + "\n[Other]\nSeaWave=1\n[General]\nRain=false";
     SettingsFolder f;
-    f.write(head + " = 7 " + tail + '\n');
+    QVERIFY(f.write(head + " = 7 " + tail + '\n'));
     CSettingsFile settings(f.ini());
     QCOMPARE(settings.read().value("SeaWave").toInt(), 7);
     settings.write({{"SeaWave", 42}, {"Sound", false}, {"RainColor", QColor(1, 2, 3)}});
@@ -269,7 +276,7 @@ void TestSettingsFile::storedFiles()
     QFETCH(QString, written);
     SettingsFolder f;
     if (!file.isEmpty())
-        f.write(fileBytes(dataFile(file)));
+        QVERIFY(f.write(fileBytes(dataFile(file))));
     CSettingsFile settings(f.ini());
     const QVariantMap values = settings.read();
     QCOMPARE(SettingsText::fromValues(values), keyed(expected, defaultText));
@@ -319,7 +326,7 @@ void TestSettingsFile::deletedFileIsWrittenAgain()
 void TestSettingsFile::runFlags()
 {
     SettingsFolder f;
-    f.write("[General]\nSeaWave=2\n1F=true\n");
+    QVERIFY(f.write("[General]\nSeaWave=2\n1F=true\n"));
     auto settings = std::make_unique<CSettingsFile>(f.ini());
     // Left true by a process that is gone: it does not count.
     QVERIFY(!settings->readRunFlag("1F"));
@@ -351,11 +358,11 @@ void TestSettingsFile::runFlags()
 void TestSettingsFile::concurrentWriters()
 {
     SettingsFolder f;
-    f.write("[General]\nSeaWave=4\n");
+    QVERIFY(f.write("[General]\nSeaWave=4\n"));
     QProcess flags, writer;
-    const QString self = QCoreApplication::applicationFilePath();
-    flags.start(self, {"--writer", f.ini(), "flags"});
-    writer.start(self, {"--writer", f.ini(), "settings"});
+    ChildRun::start(flags, "writer", {"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_WRITES=flags"});
+    ChildRun::start(writer, "writer",
+                    {"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_WRITES=settings"});
     QVERIFY(flags.waitForFinished(120000));
     QVERIFY(writer.waitForFinished(120000));
     QCOMPARE(flags.exitCode(), 0);
@@ -372,7 +379,7 @@ void TestSettingsFile::concurrentWriters()
 void TestSettingsFile::leftoverOwnLock()
 {
     SettingsFolder f;
-    f.write("[General]\nSeaWave=2\n");
+    QVERIFY(f.write("[General]\nSeaWave=2\n"));
     const qint64 pid = QCoreApplication::applicationPid();
     const QString lock = lockOf(f.ini(), "1F", pid);
     {
@@ -402,8 +409,10 @@ void TestSettingsFile::lockNotTaken()
     }
     QVERIFY(giveAway(dir.path(), false));
     QProcess holder;
+    holder.setProcessEnvironment(
+        ChildRun::environment({"MARIVO_TEST_INI=" + ini, "MARIVO_TEST_FLAG=1F"}));
     const QStringList command =
-        TestUser::command(QCoreApplication::applicationFilePath(), {"--hold", ini, "1F"});
+        TestUser::command(QCoreApplication::applicationFilePath(), ChildRun::arguments("holder"));
     holder.start(command.first(), command.mid(1));
     QVERIFY(holder.waitForReadyRead(30000));
     QCOMPARE(holder.readLine(), QByteArray("0\n"));
@@ -425,9 +434,9 @@ void TestSettingsFile::lockNotTaken()
 void TestSettingsFile::killedHolder()
 {
     SettingsFolder f;
-    f.write("[General]\nSeaWave=2\n");
+    QVERIFY(f.write("[General]\nSeaWave=2\n"));
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {"--hold", f.ini(), "1F"});
+    ChildRun::start(holder, "holder", {"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_FLAG=1F"});
     QVERIFY(holder.waitForReadyRead(30000));
     QCOMPARE(holder.readLine(), QByteArray("1\n"));
     const QString lock = lockOf(f.ini(), "1F", holder.processId());
@@ -497,12 +506,13 @@ void TestSettingsFile::settingsLocation()
     const QString stored = expected == "none" ? "0" : "1";
     for (const QString& before : {QStringLiteral("0"), stored}) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ChildRun::environment();
         env.insert("HOME", config);
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", runtime);
         child.setProcessEnvironment(env);
-        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
+        const QStringList command =
+            TestUser::command(bin + "/settings", ChildRun::arguments("location"));
         child.start(command.first(), command.mid(1));
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -566,10 +576,11 @@ void TestSettingsFile::fileBesideTakenOver()
         QVERIFY(writeFile(kept, besideNow));
         const QDateTime changed = QFileInfo(kept).lastModified();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ChildRun::environment();
         env.insert("XDG_CONFIG_HOME", config);
         child.setProcessEnvironment(env);
-        const QStringList command = TestUser::command(bin + "/settings", {"--location"});
+        const QStringList command =
+            TestUser::command(bin + "/settings", ChildRun::arguments("location"));
         child.start(command.first(), command.mid(1));
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
@@ -582,7 +593,7 @@ void TestSettingsFile::fileBesideTakenOver()
 
 // The child of settingsLocation: the file chosen, the "1F" flag as found there, and the flag
 // after putting it up and writing the settings.
-static int runLocation()
+static void runLocation()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     CSettingsFile settings;
@@ -592,7 +603,6 @@ static int runLocation()
     settings.write(settings.read());
     std::printf("%s\n%d\n%d\n%d\n", qPrintable(settings.path()), before, settings.readRunFlag("1F"),
                 counted);
-    return 0;
 }
 
 // What a process of foreignValues sees of the file: the settings read, then how many MiB its
@@ -608,7 +618,7 @@ static qint64 peakAddressSpace()
     return 0;
 }
 
-static int runForeign(const QString& ini)
+static void runForeign(const QString& ini)
 {
     const qint64 before = peakAddressSpace();
     CSettingsFile settings(ini);
@@ -617,11 +627,10 @@ static int runForeign(const QString& ini)
     settings.writeRunFlag("2F", false, values);
     std::printf("%s\n%lld\n", qPrintable(SettingsText::fromValues(values).join('\n')),
                 (peakAddressSpace() - before) >> 20);
-    return 0;
 }
 
 // The writer half of concurrentWriters, run as a second process of this test.
-static int runWriter(const QString& ini, const QString& what)
+static void runWriter(const QString& ini, const QString& what)
 {
     CSettingsFile settings(ini);
     const QVariantMap values = settings.read();
@@ -631,19 +640,17 @@ static int runWriter(const QString& ini, const QString& what)
         else
             settings.write(values);
     }
-    return 0;
 }
 
 // Another process's view of a flag, for the tests above.
-static int runReader(const QString& ini, const QString& flag)
+static void runReader(const QString& ini, const QString& flag)
 {
     std::printf("%d\n", CSettingsFile(ini).readRunFlag(flag));
-    return 0;
 }
 
 // A holder in a process of its own: puts the flag up, tells how it reads it, and holds it until
 // its input ends.
-static int runHolder(const QString& ini, const QString& flag)
+static void runHolder(const QString& ini, const QString& flag)
 {
     CSettingsFile settings(ini);
     settings.writeRunFlag(flag, true, {});
@@ -653,25 +660,64 @@ static int runHolder(const QString& ini, const QString& flag)
     if (input.open(stdin, QIODevice::ReadOnly))
         input.readAll();
     settings.writeRunFlag(flag, false, {});
-    return 0;
+}
+
+// A second process of this program as the cases above start it (tests/support/ChildRun): the
+// settings file and the flag in MARIVO_TEST_INI and MARIVO_TEST_FLAG. Its messages go to its
+// standard error, where the case reads them, not into its test log.
+static bool asSecondProcess()
+{
+    if (!ChildRun::isChild())
+        return false;
+    qInstallMessageHandler(nullptr);
+    return true;
+}
+
+static QString childIni()
+{
+    return qEnvironmentVariable("MARIVO_TEST_INI");
+}
+
+static QString childFlag()
+{
+    return qEnvironmentVariable("MARIVO_TEST_FLAG");
+}
+
+void TestSettingsFile::location()
+{
+    if (!asSecondProcess())
+        QSKIP("run by settingsLocation and fileBesideTakenOver in a process of their own");
+    runLocation();
+}
+
+void TestSettingsFile::foreignReader()
+{
+    if (!asSecondProcess())
+        QSKIP("run by foreignValues in a process of its own");
+    runForeign(childIni());
+}
+
+void TestSettingsFile::writer()
+{
+    if (!asSecondProcess())
+        QSKIP("run by concurrentWriters in processes of their own");
+    runWriter(childIni(), qEnvironmentVariable("MARIVO_TEST_WRITES"));
+}
+
+void TestSettingsFile::reader()
+{
+    if (!asSecondProcess())
+        QSKIP("run by the cases on run flags in a process of its own");
+    runReader(childIni(), childFlag());
+}
+
+void TestSettingsFile::holder()
+{
+    if (!asSecondProcess())
+        QSKIP("run by lockNotTaken and killedHolder in a process of its own");
+    runHolder(childIni(), childFlag());
 }
 
 // No GUI: the settings file needs none.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], "--location") == 0)
-        return runLocation();
-    if (argc == 3 && qstrcmp(argv[1], "--foreign") == 0)
-        return runForeign(QString::fromLocal8Bit(argv[2]));
-    if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
-        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    if (argc == 4 && qstrcmp(argv[1], "--read") == 0)
-        return runReader(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
-        return runHolder(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    TestSettingsFile test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(TestSettingsFile)
 #include "tst_settingsfile.moc"

@@ -79,8 +79,10 @@ void TestSound::cleanup()
 
 std::unique_ptr<QtSea> TestSound::scene(bool sound)
 {
-    folder = std::make_unique<SettingsFolder>(sound ? "[General]\nSound=true\n"
-                                                    : "[General]\nSound=false\n");
+    folder = std::make_unique<SettingsFolder>();
+    // A settings file that cannot be written leaves no scene: the case fails where it checks.
+    if (!folder->write(sound ? "[General]\nSound=true\n" : "[General]\nSound=false\n"))
+        return nullptr;
     return folder->scene();
 }
 
@@ -101,6 +103,7 @@ void TestSound::soundIsHeardFromTheStart()
     QFETCH(bool, onAtStart);
     const int start = sink->mark();
     const auto s = scene(onAtStart);
+    QVERIFY(s);
     if (!onAtStart) {
         QVERIFY(!s->mediaPlayer());
         QVERIFY(turnOnLater(*s));
@@ -114,6 +117,7 @@ void TestSound::soundIsHeardFromTheStart()
 void TestSound::soundOffIsSilent()
 {
     const auto s = scene(false);
+    QVERIFY(s);
     QVERIFY(!s->isSound());
     const int start = sink->mark();
     // Silence can only be shown over a span: long enough for playback to have begun.
@@ -125,6 +129,7 @@ void TestSound::soundOffIsSilent()
 void TestSound::onWhilePlayingKeepsPlaying()
 {
     const auto s = scene(true);
+    QVERIFY(s);
     QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 1500, 15000);
     const qint64 before = position(*s);
     s->setSound(true);
@@ -135,6 +140,7 @@ void TestSound::onWhilePlayingKeepsPlaying()
 void TestSound::offThenOnRestarts()
 {
     const auto s = scene(true);
+    QVERIFY(s);
     QTRY_VERIFY_WITH_TIMEOUT(position(*s) > 2500, 15000);
     s->setSound(false);
     QCOMPARE(playerState(s->mediaPlayer()), QMediaPlayer::StoppedState);
@@ -154,6 +160,7 @@ void TestSound::destroyingStopsTheSound()
 {
     QFETCH(bool, onAtStart);
     auto s = scene(onAtStart);
+    QVERIFY(s);
     if (!onAtStart)
         QVERIFY(turnOnLater(*s));
     const int playing = sink->mark();

@@ -1,4 +1,5 @@
 #include "render/QtWidgetGL.h"
+#include "tests/support/ChildRun.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -6,7 +7,6 @@
 #include <GL/gl.h>
 
 #include <array>
-#include <cstdio>
 
 namespace {
 
@@ -205,48 +205,32 @@ void TestWidgetGL::sizeHintIsTwoInches_data()
     QTest::newRow("120 dpi") << 120 << QSize(240, 240);
 }
 
+// The resolution is Qt's, read once per process: each row runs in a child with its own. Qt 6
+// always scales: it keeps the logical resolution at 96 dpi and gives the rest as the screen's
+// device pixel ratio, which Qt 5 leaves at 1; the child measures in the screen's device pixels.
 void TestWidgetGL::sizeHintIsTwoInches()
 {
     QFETCH(int, dpi);
     QFETCH(QSize, hint);
     RecordingView view;
-    QCOMPARE(view.logicalDpiX(), 96);
-    QCOMPARE(view.sizeHint(), QSize(192, 192));
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-size-hint")});
-    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             qPrintable(out + QString::fromLocal8Bit(child.readAllStandardError())));
-    // "dpiX dpiY width height"
-    const QStringList values = out.split(QLatin1Char(' '));
-    QCOMPARE(values.size(), 4);
-    QCOMPARE(values[0].toInt(), dpi);
-    QCOMPARE(values[1].toInt(), dpi);
-    QCOMPARE(QSize(values[2].toInt(), values[3].toInt()), hint);
+    if (!ChildRun::isChild()) {
+        QCOMPARE(view.logicalDpiX(), 96);
+        QCOMPARE(view.sizeHint(), QSize(192, 192));
+        ChildRun::runCase({QStringLiteral("QT_FONT_DPI=%1").arg(dpi)});
+        return;
+    }
+    const qreal dpr = view.screen()->devicePixelRatio();
+    QCOMPARE(qRound(view.logicalDpiX() * dpr), dpi);
+    QCOMPARE(qRound(view.logicalDpiY() * dpr), dpi);
+    QCOMPARE(view.sizeHint() * dpr, hint);
 }
 
 int main(int argc, char** argv)
 {
-    // The child run of sizeHintIsTwoInches: print the view's resolution and size hint in the
-    // screen's device pixels. Qt 6 always scales: it keeps the logical resolution at 96 dpi and
-    // gives the rest as the screen's device pixel ratio, which Qt 5 leaves at 1.
-    if (argc == 2 && qstrcmp(argv[1], "--print-size-hint") == 0) {
-        QApplication app(argc, argv);
-        RecordingView view;
-        const QSize hint = view.sizeHint();
-        const qreal dpr = view.screen()->devicePixelRatio();
-        std::printf("%d %d %d %d\n", qRound(view.logicalDpiX() * dpr),
-                    qRound(view.logicalDpiY() * dpr), qRound(hint.width() * dpr),
-                    qRound(hint.height() * dpr));
-        return 0;
-    }
-    // Logical resolution fixed at 96 dpi so the size hint has a known answer.
-    qputenv("QT_FONT_DPI", "96");
+    // Logical resolution fixed at 96 dpi so the size hint has a known answer; a child has its
+    // own.
+    if (!ChildRun::isChild())
+        qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
     TestWidgetGL test;
     return QTest::qExec(&test, argc, argv);

@@ -264,7 +264,7 @@ void TestSettingsDialog::everyControlIsLabelled_data()
     QStringList given;
     auto row = [&](const char* key, const char* label) {
         given << key;
-        QTest::newRow(key) << QString(label);
+        QTest::addRow("%s", key) << QString(label);
     };
     row("Balloon", "Balloon");
     row("BalloonColor", "Balloon");
@@ -285,7 +285,7 @@ void TestSettingsDialog::everyControlIsLabelled_data()
     // A setting left out above fails for want of a label.
     for (const QString& key : SettingsLiterals::keys()) {
         if (!given.contains(key))
-            QTest::newRow(qPrintable(key)) << QString();
+            QTest::addRow("%s", qPrintable(key)) << QString();
     }
 }
 
@@ -296,7 +296,7 @@ void TestSettingsDialog::everyControlIsLabelled()
     QFETCH(QString, label);
     const QString key = QString::fromLatin1(QTest::currentDataTag());
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.shownDialog();
     QVERIFY(d);
     const QList<QWidget*> named = d->findChildren<QWidget*>(key);
@@ -316,7 +316,7 @@ void TestSettingsDialog::everyControlIsLabelled()
 void TestSettingsDialog::groupHoldsTheControlsSideBySide()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.shownDialog();
     QVERIFY(d);
     QGroupBox* box = settingsBox(*d);
@@ -360,7 +360,7 @@ void TestSettingsDialog::groupHoldsTheControlsSideBySide()
 void TestSettingsDialog::linesAsAUserReadsThem()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.shownDialog();
     QVERIFY(d);
     QGroupBox* box = settingsBox(*d);
@@ -387,7 +387,7 @@ void TestSettingsDialog::linesAsAUserReadsThem()
 void TestSettingsDialog::tabFollowsReadingOrder()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.shownDialog();
     QVERIFY(d);
     QGroupBox* box = settingsBox(*d);
@@ -422,7 +422,7 @@ void TestSettingsDialog::sliderScales()
     QFETCH(int, pageStep);
     QFETCH(int, tickInterval);
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.dialog();
     auto* slider = qobject_cast<QSlider*>(control(*d, id));
     QVERIFY(slider);
@@ -474,7 +474,7 @@ void TestSettingsDialog::controlsStartFromPreview()
     QFETCH(QStringList, controls);
     Fixture f;
     if (!file.isEmpty())
-        f.write(file);
+        QVERIFY(f.write(file));
     // The same file read by a scene of its own: building the dialog must not change the preview.
     const QStringList loaded = sceneState(*f.scene());
     const auto d = f.dialog();
@@ -489,7 +489,8 @@ void TestSettingsDialog::controlChangesPreview_data()
     QTest::addColumn<QString>("expected");
     for (const SettingsLiterals::Setting& setting : SettingsLiterals::all()) {
         if (setting.byDefault.userType() == QMetaType::Bool)
-            QTest::newRow(setting.key) << QString(setting.key) << 0 << QString("the other state");
+            QTest::addRow("%s", setting.key)
+                << QString(setting.key) << 0 << QString("the other state");
     }
     QTest::newRow("SeaWave") << "SeaWave" << int(Qt::Key_End) << "100";
     QTest::newRow("RainDrop") << "RainDrop" << int(Qt::Key_Home) << "1000";
@@ -507,7 +508,7 @@ void TestSettingsDialog::controlChangesPreview()
     QFETCH(int, sliderKey);
     QFETCH(QString, expected);
     Fixture f;
-    f.write(mixed);
+    QVERIFY(f.write(mixed));
     const auto d = f.dialog();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
@@ -546,7 +547,7 @@ void TestSettingsDialog::okSavesEverySetting()
     QFETCH(bool, moveSlider);
     QFETCH(int, savedWaves);
     Fixture f;
-    f.write("[General]\nSeaWave=500\nRainDrop=5\nTornado=true\nSound=false\n");
+    QVERIFY(f.write("[General]\nSeaWave=500\nRainDrop=5\nTornado=true\nSound=false\n"));
     const auto d = f.dialog();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
@@ -582,7 +583,7 @@ void TestSettingsDialog::closingWithoutOkWritesNothing()
     if (how == "close" && QGuiApplication::platformName() != "xcb")
         QSKIP("a close request from outside needs the X server");
     Fixture f;
-    f.write(mixed);
+    QVERIFY(f.write(mixed));
     const auto d = f.dialog();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
@@ -610,7 +611,7 @@ void TestSettingsDialog::closingWithoutOkWritesNothing()
 void TestSettingsDialog::runFlagFollowsDialogLife()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     auto flag = [&] { return QSettings(f.ini(), QSettings::IniFormat).value("3F"); };
     auto d = f.dialog();
     QCOMPARE(flag(), QVariant(true));
@@ -625,7 +626,7 @@ void TestSettingsDialog::runFlagFollowsDialogLife()
 void TestSettingsDialog::sizesAt96Dpi()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.dialog();
     QCOMPARE(d->logicalDpiY(), 96);
     d->show();
@@ -674,7 +675,7 @@ void TestSettingsDialog::sizesAt96Dpi()
 void TestSettingsDialog::buttons()
 {
     Fixture f;
-    f.write(quiet);
+    QVERIFY(f.write(quiet));
     const auto d = f.dialog();
     auto* box = d->findChild<QDialogButtonBox*>();
     QVERIFY(box);
@@ -694,8 +695,8 @@ void TestSettingsDialog::balloonColourShowsInNextFrame()
     Fixture f;
     // The sphere's material is the colour the sea left behind; a white sea keeps the balloon's
     // own colour and is neither red nor green itself.
-    f.write("[General]\nBalloon=true\nBalloonColor=#ff0000\nBalloonTexture=false\n"
-            "SeaColor=#ffffff\nSeaWave=2\nSound=false\n");
+    QVERIFY(f.write("[General]\nBalloon=true\nBalloonColor=#ff0000\nBalloonTexture=false\n"
+                    "SeaColor=#ffffff\nSeaWave=2\nSound=false\n"));
     const auto d = f.dialog();
     QtSea* preview = previewOf(*d);
     int frames = 0;

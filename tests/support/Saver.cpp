@@ -3,19 +3,32 @@
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTest>
 
-Saver::Saver(const QByteArray& ini)
+bool Saver::install(const QByteArray& ini)
 {
-    QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), path());
+    if (!dir.isValid()) {
+        qWarning().noquote() << "no folder for the program:" << dir.errorString();
+        return false;
+    }
+    QFile program(QStringLiteral(MARIVO_EXECUTABLE));
+    if (!program.copy(path())) {
+        qWarning().noquote() << "cannot copy" << program.fileName() << "to" << path() << "-"
+                             << program.errorString();
+        return false;
+    }
     if (ini.isEmpty())
-        return;
+        return true;
     QFile f(iniPath());
-    if (f.open(QIODevice::WriteOnly))
-        f.write(ini);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size() || !f.flush()) {
+        qWarning().noquote() << "cannot write" << iniPath() << "-" << f.errorString();
+        return false;
+    }
+    return true;
 }
 
 Saver::~Saver()

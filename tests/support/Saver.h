@@ -13,11 +13,15 @@ class XDisplay;
 class Saver
 {
 public:
-    // An empty ini leaves the folder without a settings file.
-    explicit Saver(const QByteArray& ini);
+    Saver() = default;
     ~Saver();
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
+
+    // Copies the program into the folder, with ini beside it (an empty ini leaves the folder
+    // without a settings file). False, with a warning that says why, when the copy or the file
+    // could not be made whole: the case cannot go on.
+    [[nodiscard]] bool install(const QByteArray& ini);
 
     QString path() const;
     QString iniPath() const;

@@ -2,13 +2,12 @@
 
 #include "render/QtSea.h"
 
+#include <QDebug>
 #include <QFile>
 
-SettingsFolder::SettingsFolder(const QByteArray& ini)
+SettingsFolder::SettingsFolder()
 {
     QtSea::setSettingsDirectory(dir.path());
-    if (!ini.isEmpty())
-        write(ini);
 }
 
 SettingsFolder::~SettingsFolder()
@@ -21,11 +20,18 @@ QString SettingsFolder::ini() const
     return dir.filePath(QStringLiteral("Marivo.ini"));
 }
 
-void SettingsFolder::write(const QByteArray& text) const
+bool SettingsFolder::write(const QByteArray& text) const
 {
+    if (!dir.isValid()) {
+        qWarning().noquote() << "no settings folder:" << dir.errorString();
+        return false;
+    }
     QFile f(ini());
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush()) {
+        qWarning().noquote() << "cannot write" << ini() << "-" << f.errorString();
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<QtSea> SettingsFolder::scene() const

@@ -15,16 +15,17 @@ class QtSea;
 class SettingsFolder
 {
 public:
-    // Without ini the folder starts without a settings file.
-    explicit SettingsFolder(const QByteArray& ini = QByteArray());
+    // The folder starts without a settings file.
+    SettingsFolder();
     ~SettingsFolder();
     SettingsFolder(const SettingsFolder&) = delete;
     SettingsFolder& operator=(const SettingsFolder&) = delete;
 
     QString path() const { return dir.path(); }
     QString ini() const;
-    // Replaces the settings file (an empty text leaves an empty file).
-    void write(const QByteArray& text) const;
+    // Replaces the settings file (an empty text leaves an empty file). False, with a warning
+    // that says why, when the folder or the file could not be made whole: the case cannot go on.
+    [[nodiscard]] bool write(const QByteArray& text) const;
     std::unique_ptr<QtSea> scene() const;
 
 private:

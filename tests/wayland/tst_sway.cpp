@@ -151,6 +151,42 @@ bool pressKeyUntil(WaylandSession& session, const std::function<bool()>& done,
     return false;
 }
 
+// What the saver's protocol trace (WAYLAND_DEBUG=1, written to a file) shows of one kind of
+// event: how many it was handed, and how many frames it sent after the last of them. Two frames
+// sent after an event mean its event loop went round since, so the event was handled.
+struct TracedEvents
+{
+    int count = 0;
+    int framesSince = 0;
+};
+
+TracedEvents traced(const QString& traceFile, const QRegularExpression& event)
+{
+    static const QRegularExpression commit(QStringLiteral("-> wl_surface@\\d+\\.commit\\("));
+    QFile f(traceFile);
+    TracedEvents t;
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        if (event.match(line).hasMatch()) {
+            ++t.count;
+            t.framesSince = 0;
+        } else if (commit.match(line).hasMatch()) {
+            ++t.framesSince;
+        }
+    }
+    return t;
+}
+
+// The pointer's entries and motions.
+TracedEvents pointerEvents(const QString& traceFile)
+{
+    static const QRegularExpression event(
+        QStringLiteral("\\] +wl_pointer@\\d+\\.(enter|motion)\\("));
+    return traced(traceFile, event);
+}
+
 bool moveCursor(WaylandSession& session, int dx)
 {
     return session.swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"),
@@ -330,7 +366,10 @@ void TestSway::endsOnInput()
     session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
     QVERIFY(pointer.waitForReadyRead(10000));
     QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
-    QVERIFY(startSaver());
+    // The trace goes to a file: a pipe nobody reads while the case waits would stop the saver.
+    const QString traceFile = session->dir.filePath(QStringLiteral("trace"));
+    saver->setStandardOutputFile(traceFile);
+    QVERIFY(startSaver({QStringLiteral("WAYLAND_DEBUG=1")}));
     if (input == QLatin1String("key")) {
         QVERIFY(pressKeyUntil(
             *session, [&] { return saver->state() == QProcess::NotRunning; }, "Shift_L"));
@@ -341,17 +380,21 @@ void TestSway::endsOnInput()
         QVERIFY(session->swaymsg({"seat", "seat0", "cursor", "release", "button1"}));
     } else {
         const int count = input.section(QLatin1Char(' '), 1).toInt();
-        // One motion at a time, each after the last was surely handled: Qt merges queued ones.
+        // One motion at a time, each once the saver has handled the last: Qt merges queued ones.
         for (int i = 0; i < count; ++i) {
+            const int before = pointerEvents(traceFile).count;
             QVERIFY(moveCursor(*session, 7));
-            QTest::qWait(500);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                pointerEvents(traceFile).count > before &&
+                    (pointerEvents(traceFile).framesSince >= 2 ||
+                     saver->state() == QProcess::NotRunning),
+                qPrintable(QStringLiteral("motion %1 not handled").arg(i + 1)), 10000);
         }
     }
     if (ends) {
         QVERIFY(endsWith(0));
         QCOMPARE(session->flag("1F"), QStringLiteral("false"));
     } else {
-        QTest::qWait(1500);
         QCOMPARE(saver->state(), QProcess::Running);
         QVERIFY(moveCursor(*session, 7));
         QVERIFY(endsWith(0));
@@ -389,9 +432,8 @@ void TestSway::pointerHidden()
     const int without = edgeLength();
     QVERIFY2(without >= 8, qPrintable(QString::number(without)));
     QVERIFY(startSaver());
-    QTest::qWait(1000);
-    const int over = edgeLength();
-    QVERIFY2(over < 4, qPrintable(QString::number(over)));
+    int over = 0;
+    QTRY_VERIFY2((over = edgeLength()) < 4, qPrintable(QString::number(over)));
     pointer.closeWriteChannel();
     QVERIFY(pointer.waitForFinished(5000));
 }
@@ -434,7 +476,12 @@ void TestSway::followsOutputs()
     QTRY_VERIFY_WITH_TIMEOUT(session->run("swaymsg", {"-t", "get_outputs"}, &outputs) &&
                                  !outputs.contains("\"WL-2\""),
                              10000);
-    QTest::qWait(1500);
+    // The saver was told the output went, and has drawn since.
+    const QRegularExpression removed(QStringLiteral("wl_registry@\\d+\\.global_remove\\("));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        saver->state() == QProcess::NotRunning ||
+            (traced(traceFile, removed).count >= 1 && traced(traceFile, removed).framesSince >= 2),
+        10000);
     QCOMPARE(saver->state(), QProcess::Running);
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
     since.restart();
@@ -507,7 +554,10 @@ void TestSway::x11ModesNeedX11_data()
     QTest::newRow("/p") << QStringList{"/p", "12345"};
     QTest::newRow("--root") << QStringList{"--root"};
     QTest::newRow("--window-id") << QStringList{"--window-id", "0x400001"};
-    QTest::newRow("/P, -display") << QStringList{"-display", ":99", "/P", "12345"};
+    // A display name no X server can answer, whichever displays the machine has (xvfb-run -a
+    // holds :99, say): X reads the part before its last slash as a transport, and there is none
+    // of that name, so the name is refused without any connection tried.
+    QTest::newRow("/P, -display") << QStringList{"-display", "/nonexistent/x:0", "/P", "12345"};
 }
 
 // In a Wayland session without an X server, the modes that draw into an X window say so.

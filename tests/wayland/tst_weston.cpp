@@ -38,12 +38,12 @@ void TestWeston::coversOutputAndEndsOnStopRequest()
     QProcess saver;
     saver.setProcessChannelMode(QProcess::MergedChannels);
     session.start(saver, {QStringLiteral("/s")});
-    QString problem = QStringLiteral("no screenshot");
+    QString problem;
     QElapsedTimer since;
     since.start();
-    while (!problem.isEmpty() && since.elapsed() < 15000)
-        problem = SeaShot::sceneProblem(session.screenshot(QString()));
-    QVERIFY2(problem.isEmpty(), qPrintable(problem + saver.readAll()));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = SeaShot::sceneProblem(session.screenshot(QString()))).isEmpty(),
+        qPrintable(problem + saver.readAll()), 15000);
     qInfo() << "covered after (ms):" << since.elapsed();
     const QImage shot = session.screenshot(QString());
     QCOMPARE(shot.size(), QSize(800, 600));
