@@ -1,8 +1,7 @@
 # windows-package: Marivo-<version>-windows-x64.zip, the screensaver with everything it loads,
 # ready to unpack anywhere on a Windows machine (cmake/make-windows-package.cmake does the work).
-find_program(MARIVO_OBJDUMP NAMES x86_64-w64-mingw32-objdump
-             REQUIRED)
-find_program(MARIVO_STRIP NAMES x86_64-w64-mingw32-strip REQUIRED)
+find_program(MARIVO_OBJDUMP NAMES ${MARIVO_MINGW_OBJDUMP} REQUIRED)
+find_program(MARIVO_STRIP NAMES ${MARIVO_MINGW_STRIP} REQUIRED)
 get_filename_component(_qt_root "${Qt5_DIR}/../../.." ABSOLUTE)
 # The compiler's own runtime DLLs (libstdc++, libgcc, winpthread) when Qt does not carry them.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
@@ -32,11 +31,10 @@ add_custom_target(windows-package DEPENDS ${_zip})
 
 # The launcher the installer puts into the system folder: plain Win32, only system DLLs, with
 # the program's version block and icon (launcher/LaunchRules.h).
-add_executable(MarivoLauncher WIN32 launcher/launcher_win.cpp app/platform_win.cpp app/platform.h
-                                    resources/Marivo.rc)
+add_executable(MarivoLauncher launcher/launcher_win.cpp app/platform_win.cpp app/platform.h
+                              resources/Marivo.rc)
 target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules)
-target_compile_options(MarivoLauncher PRIVATE -municode)
-target_link_options(MarivoLauncher PRIVATE -municode -static -s)
+marivo_windows_program(MarivoLauncher LAUNCHER)
 set_target_properties(MarivoLauncher PROPERTIES OUTPUT_NAME Marivo SUFFIX ".scr"
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/launcher)
 

@@ -1,4 +1,5 @@
-// Linked into every program of an AddressSanitizer build, and only there (CMakeLists.txt).
+// Linked into every program that links the scene in an AddressSanitizer build, and only there
+// (CMakeLists.txt).
 //
 // Mesa's software driver is otherwise unloaded before the leak report, whose entries from inside
 // it then name no module and cannot be told apart from the program's own (nor suppressed by
