@@ -105,7 +105,8 @@ void TestDpms::framesFollowTheMonitor()
         // Well past the program's next look at the monitor.
         QVERIFY2(keepsMoving(x, w, 4000), "the sea stood still");
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(holdsStill(x, w, 2000), 20000);
+        QVERIFY2(QTest::qWaitFor([&] { return holdsStill(x, w, 2000); }, 20000),
+                 "frames while the monitor is dark");
         // Still for good, not between two slow frames.
         QVERIFY2(holdsStill(x, w, 3000), "frames while the monitor is dark");
     }
