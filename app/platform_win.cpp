@@ -98,6 +98,23 @@ bool prepareForForeignWindow(const char*)
 
 void prepareForFullScreen() {}
 
+// The system erases what a window has not drawn yet with its class's brush. Qt registers its
+// classes without one, and all windows of a class share it: in the saver's process those are
+// the saver's own windows. The stock brush is looked up in GDI at run time, so that the
+// launcher, which links this file too, keeps to the system libraries it imports.
+void setBlackBackground(unsigned long long window)
+{
+    const HWND w = toWindow(window);
+    if (window == 0 || IsWindow(w) == FALSE)
+        return;
+    using StockObject = HGDIOBJ(WINAPI*)(int);
+    const auto stockObject = reinterpret_cast<StockObject>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"gdi32.dll"), "GetStockObject")));
+    if (!stockObject)
+        return;
+    SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(stockObject(BLACK_BRUSH)));
+}
+
 // SetParent leaves the window styles alone: our top-level popup has to become a child window
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed
 // with it in the usual order). A new parent keeps the child's old coordinates: put it in the
