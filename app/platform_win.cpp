@@ -50,6 +50,39 @@ HWND makeDisplayPowerWindow()
     return window;
 }
 
+// The window procedure a window had before it was given a black background.
+const wchar_t* const previousProcProperty = L"MarivoPreviousProc";
+
+// The stock brush, looked up in GDI at run time so that the launcher, which links this file too,
+// keeps to the system libraries it imports.
+HBRUSH blackBrush()
+{
+    using StockObject = HGDIOBJ(WINAPI*)(int);
+    static const auto stockObject = reinterpret_cast<StockObject>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"gdi32.dll"), "GetStockObject")));
+    return stockObject ? static_cast<HBRUSH>(stockObject(BLACK_BRUSH)) : nullptr;
+}
+
+LRESULT CALLBACK blackEraseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, previousProcProperty));
+    if (message == WM_ERASEBKGND && wParam && blackBrush()) {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, blackBrush());
+        return 1;
+    }
+    const LRESULT result = previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                                    : DefWindowProcW(hwnd, message, wParam, lParam);
+    // Once the window has painted, the scene is there: a later erase would only blink black
+    // over it until the next frame.
+    if ((message == WM_PAINT || message == WM_NCDESTROY) && previous) {
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(hwnd, previousProcProperty);
+    }
+    return result;
+}
+
 } // namespace
 
 namespace Platform {
@@ -90,6 +123,19 @@ bool prepareForForeignWindow(const char*)
 }
 
 void prepareForFullScreen() {}
+
+// Qt's windows take the system's request to erase their background as done without touching
+// it, so a class brush would never be used: until the window first paints, its own procedure is
+// put behind one that erases to black.
+void setBlackBackground(unsigned long long window)
+{
+    const HWND w = toWindow(window);
+    if (window == 0 || IsWindow(w) == FALSE || GetPropW(w, previousProcProperty))
+        return;
+    const LONG_PTR previous =
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(blackEraseProc));
+    SetPropW(w, previousProcProperty, reinterpret_cast<HANDLE>(previous));
+}
 
 // SetParent leaves the window styles alone: our top-level popup has to become a child window
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed

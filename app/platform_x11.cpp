@@ -9,7 +9,9 @@
 #include <QX11Info>
 #endif
 
+#include <xcb/dpms.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 // Only for the two macros that read Xlib's display record; nothing of Xlib is called. Included
 // after Qt, whose headers it would otherwise meet with its short macro names.
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -124,6 +127,61 @@ const DeleteAtoms& deleteAtoms()
     return atoms;
 }
 
+// The monitor's power as the X server's DPMS extension tells it, for the frame timer's ticks: a
+// question at most once a second, its answer picked up at a later tick without waiting for it,
+// and the last answer standing meanwhile, so that a slow server never holds up a frame.
+struct DisplayPower
+{
+    xcb_connection_t* connection = nullptr;
+    bool extensionAsked = false; // its presence asked for, the answer read at the next question
+    bool extensionKnown = false;
+    bool extensionPresent = false;
+    bool waiting = false; // for the answer to request
+    unsigned int request = 0;
+    bool on = true;
+    std::chrono::steady_clock::time_point lastQuestion;
+};
+
+// Standby, suspend and off all leave the monitor dark; with DPMS disabled the server never
+// powers it down, whatever level it reports.
+bool showsPicture(const xcb_dpms_info_reply_t& info)
+{
+    return !info.state || info.power_level == XCB_DPMS_DPMS_MODE_ON;
+}
+
+void readPowerAnswer(DisplayPower& power)
+{
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(power.connection, power.request, &reply, &error))
+        return;
+    power.waiting = false;
+    // A refused question tells nothing: on, as without the extension.
+    power.on = !reply || showsPicture(*static_cast<const xcb_dpms_info_reply_t*>(reply));
+    std::free(reply);
+    std::free(error);
+}
+
+void askPower(DisplayPower& power)
+{
+    if (!power.extensionAsked) {
+        xcb_prefetch_extension_data(power.connection, &xcb_dpms_id);
+        power.extensionAsked = true;
+        return;
+    }
+    if (!power.extensionKnown) {
+        const xcb_query_extension_reply_t* e =
+            xcb_get_extension_data(power.connection, &xcb_dpms_id);
+        power.extensionKnown = true;
+        power.extensionPresent = e && e->present;
+    }
+    if (!power.extensionPresent)
+        return;
+    power.request = xcb_dpms_info(power.connection).sequence;
+    xcb_flush(power.connection);
+    power.waiting = true;
+}
+
 } // namespace
 
 // A connection of its own to Qt's display, so that the host's events reach us and not Qt.
@@ -163,10 +221,24 @@ WindowState windowState(WindowHandle handle)
     return shown ? WindowState::Shown : WindowState::Hidden;
 }
 
-// The X server's power saving (DPMS) has no news for its clients.
 bool displayIsOn()
 {
-    return true;
+    static DisplayPower power;
+    xcb_connection_t* c = qtConnection();
+    if (!c)
+        return true;
+    if (c != power.connection) {
+        power = DisplayPower();
+        power.connection = c;
+    }
+    if (power.waiting)
+        readPowerAnswer(power);
+    const auto now = std::chrono::steady_clock::now();
+    if (!power.waiting && now - power.lastQuestion >= std::chrono::seconds(1)) {
+        power.lastQuestion = now;
+        askPower(power);
+    }
+    return power.on;
 }
 
 bool prepareForForeignWindow(const char* display)

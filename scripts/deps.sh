@@ -1,8 +1,8 @@
 # Package lists and installer shared by ./run and ./test (sourced, not executed).
 
 MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
-  libqt5x11extras5-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev fonts-liberation2
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa
+  libqt5x11extras5-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev libxcb-dpms0-dev
+  fonts-liberation2 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa
   qtwayland5 liblayershellqtinterface-dev layer-shell-qt"
 
 MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio pulseaudio-utils

@@ -1,7 +1,7 @@
 // The Windows platform functions of app/platform_win.cpp run on real windows and real messages
 // (under Wine here): embedding into a host, whether a window exists, the host's client size,
-// the native-message rule that closes the preview, the system's screensaver-running flag and
-// which folders count as the user's own.
+// the native-message rule that closes the preview, the saver window's black background, the
+// system's screensaver-running flag and which folders count as the user's own.
 #include "app/platform.h"
 #include "tests/windows/report.h"
 
@@ -195,6 +195,28 @@ void testEmbed(Report& report)
     DestroyWindow(host);
     report.check("the embedded window goes with its host",
                  IsWindow(child) ? "still exists after the host was destroyed" : "");
+}
+
+// A window of a class with a white brush: once its background is set black, what the system
+// erases before anything is drawn is black.
+void testBlackBackground(Report& report)
+{
+    const HWND w = CreateWindowExW(0, L"MarivoTestBackground", L"saver", WS_POPUP, 200, 200, 64, 64,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!w) {
+        report.check("setBlackBackground", "could not create the test window");
+        return;
+    }
+    Platform::setBlackBackground(idOf(w));
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    UpdateWindow(w);
+    pumpMessages();
+    const HDC dc = GetDC(w);
+    const COLORREF pixel = GetPixel(dc, 32, 32);
+    ReleaseDC(w, dc);
+    report.check("setBlackBackground: the window shows black before anything is drawn",
+                 pixel == RGB(0, 0, 0) ? "" : "the window shows colour " + text(pixel));
+    DestroyWindow(w);
 }
 
 void testRootAndWatch(Report& report)
@@ -425,13 +447,15 @@ int main()
 {
     Report report("platform_wine");
     if (!registerClass(L"MarivoTestPlain", plainWindowProc) ||
-        !registerClass(L"MarivoTestRule", ruleWindowProc)) {
+        !registerClass(L"MarivoTestRule", ruleWindowProc) ||
+        !registerClass(L"MarivoTestBackground", plainWindowProc)) {
         report.check("register window classes",
                      "error " + text(static_cast<long long>(GetLastError())));
         return report.finish();
     }
     testWindowExists(report);
     testEmbed(report);
+    testBlackBackground(report);
     testRootAndWatch(report);
     testNativeMessages(report);
     testScreenSaverRunning(report);
