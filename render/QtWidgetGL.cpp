@@ -1,5 +1,6 @@
 #include "render/QtWidgetGL.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -56,6 +57,16 @@ void QtWidgetGL::paintGL()
 {
     if (resizingHidden)
         return;
+    // The window covers its output at once in black; the first scene frame (at angle 0, the
+    // scene's first step) follows as soon as the compositor takes another frame.
+    if (!blackFrameDone) {
+        blackFrameDone = true;
+        if (showsNothingBeforeFirstFrame()) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            update();
+            return;
+        }
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const QRect g = geometry();
@@ -86,6 +97,11 @@ bool QtWidgetGL::canBeSeen() const
 {
     const QWindow* shownIn = window()->windowHandle();
     return shownIn && shownIn->isExposed();
+}
+
+bool QtWidgetGL::showsNothingBeforeFirstFrame() const
+{
+    return isWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 // Rows of the view matrix are side, up and axis: the eye stands at center + distance * axis

@@ -41,9 +41,13 @@ private slots:
 
 private:
     void applyCamera();
+    // Whether nothing shows of the window before its first frame: a top-level window on Wayland
+    // has no background of its own, so the output keeps showing the desktop until then.
+    bool showsNothingBeforeFirstFrame() const;
 
     bool flow = false;
     bool resizingHidden = false;
+    bool blackFrameDone = false;
     double angle = 0.0;
     double cameraDistance = 50.0;
     CVector3 cameraCenter{0.0, 0.0, 4.0};

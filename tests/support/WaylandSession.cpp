@@ -29,7 +29,7 @@ QByteArray swayConfig(const QStringList& outputs)
 } // namespace
 
 WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs,
-                               const QByteArray& ini)
+                               const QByteArray& ini, const QStringList& config)
     : kind(compositor)
 {
     prepare(ini);
@@ -38,14 +38,14 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     if (kind == Compositor::Sway) {
-        const QString config = dir.filePath(QStringLiteral("sway.conf"));
-        writeFile(config, swayConfig(outputs));
-        TestUser::giveAway(config, true, 0644);
+        const QString configFile = dir.filePath(QStringLiteral("sway.conf"));
+        writeFile(configFile, swayConfig(outputs) + config.join(QLatin1Char('\n')).toUtf8() + '\n');
+        TestUser::giveAway(configFile, true, 0644);
         env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
         env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
         env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs.size()));
         env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        startCompositor(QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
+        startCompositor(QStringLiteral("sway"), {QStringLiteral("-c"), configFile}, env);
     } else {
         const QStringList size = outputs.value(0).split(QLatin1Char('x'));
         startCompositor(QStringLiteral("weston"),

@@ -18,7 +18,9 @@ public:
 
     // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), weston
     // its one output's size ("800x600"). Ready once the compositor's socket is there (isReady).
-    WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini);
+    // Sway's configuration gets the lines of config too.
+    WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini,
+                   const QStringList& config = QStringList());
     // A sway whose outputs (WL-1, ...) are windows of the parent session's sway: an output goes
     // for real when the parent closes its window (headless outputs cannot be unplugged).
     WaylandSession(const WaylandSession& parent, int outputs, const QByteArray& ini);
