@@ -51,6 +51,10 @@ bool prepareForForeignWindow(const char* display);
 // stands. Windows: nothing.
 void prepareForFullScreen();
 
+// The native window shows black wherever nothing has been drawn yet, from its first map on,
+// instead of what was on the screen before.
+void setBlackBackground(unsigned long long window);
+
 // Places our native window child inside the foreign window host, at the host's top-left
 // corner; its size is left alone. Returns whether the system accepted the new parent.
 bool embed(unsigned long long child, long long host);

@@ -98,6 +98,8 @@ bool prepareForForeignWindow(const char*)
 
 void prepareForFullScreen() {}
 
+void setBlackBackground(unsigned long long) {}
+
 // SetParent leaves the window styles alone: our top-level popup has to become a child window
 // first, or it stays a popup that merely follows the host (not clipped to it, not destroyed
 // with it in the usual order). A new parent keeps the child's old coordinates: put it in the
