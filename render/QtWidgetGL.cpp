@@ -44,9 +44,9 @@ void QtWidgetGL::resizeGL(int w, int h)
 
 // The base class draws a frame into the new buffer at every resize, also at its set-up and at
 // a hidden child's first resize. Nobody sees that frame: the paint that follows the show draws
-// the first one on screen. Left out, since drawing it costs as much as the first frame itself
-// (the first frames of a start, measured with tools/bench-cover, are its slowest) and would turn
-// the scene once before anyone saw it.
+// the first one on screen. Kept left out: the first frame is a start's slowest step (in
+// tools/bench-cover's runs most of the time from the map to the scene), drawing it twice would
+// hold the scene back by as much, and it would turn the scene once before anyone saw it.
 void QtWidgetGL::resizeEvent(QResizeEvent* event)
 {
     if (waitsForScreen()) {
