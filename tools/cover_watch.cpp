@@ -101,6 +101,14 @@ std::vector<Geometry> parseMonitors(const char* text)
     return monitors;
 }
 
+bool xFailed = false;
+
+int noteXError(Display*, XErrorEvent*)
+{
+    xFailed = true;
+    return 0;
+}
+
 // Declared on an Xlib connection that stays open until this program ends.
 bool declareMonitors(Display* d, const std::vector<Geometry>& monitors)
 {
@@ -281,7 +289,17 @@ int main(int argc, char** argv)
     Display* monitorDisplay = nullptr;
     if (!monitors.empty()) {
         monitorDisplay = XOpenDisplay(nullptr);
-        if (!monitorDisplay || !declareMonitors(monitorDisplay, monitors)) {
+        // The server drops the monitors of the previous run only once it has seen that client
+        // go: the output may still be taken for a moment.
+        XSetErrorHandler(noteXError);
+        bool declared = false;
+        for (int tries = 0; monitorDisplay && !declared && tries < 100; ++tries) {
+            xFailed = false;
+            declared = declareMonitors(monitorDisplay, monitors) && !xFailed;
+            if (!declared)
+                usleep(20000);
+        }
+        if (!declared) {
             std::fprintf(stderr, "cover_watch: the monitors could not be declared\n");
             return 1;
         }
