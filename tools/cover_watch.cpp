@@ -116,6 +116,12 @@ bool declareMonitors(Display* d, const std::vector<Geometry>& monitors)
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
     if (!resources || resources->noutput < 1)
         return false;
+    // Monitors an earlier run declared can outlive its connection: they go first.
+    int existing = 0;
+    XRRMonitorInfo* old = XRRGetMonitors(d, root, False, &existing);
+    for (int i = 0; i < existing; ++i)
+        XRRDeleteMonitor(d, root, old[i].name);
+    XRRFreeMonitors(old);
     for (size_t i = 0; i < monitors.size(); ++i) {
         XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
         const std::string name = "COVER" + std::to_string(i);
