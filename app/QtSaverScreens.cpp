@@ -1,6 +1,7 @@
 #include "app/QtSaverScreens.h"
 
 #include "app/Marivo1F.h"
+#include "app/platform.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,6 +81,7 @@ void QtSaverScreens::showOn(QScreen* screen)
         useOverlayLayer(window->windowHandle(), screen);
 #endif
     }
+    Platform::setBlackBackground(window->winId());
     window->showFullScreen();
     windows.emplace_back(screen, std::move(window));
 }

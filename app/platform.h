@@ -54,8 +54,9 @@ bool prepareForForeignWindow(const char* display);
 // stands. Windows: nothing.
 void prepareForFullScreen();
 
-// The native window shows black wherever nothing has been drawn yet, from its first map on.
-void setBlackBackground(unsigned long long window);
+// The native window shows black wherever nothing has been drawn yet, from its first map on,
+// instead of what was on the screen before.
+void setBlackBackground(WindowHandle window);
 
 // Places our native window child inside the foreign window host, at the host's top-left
 // corner; its size is left alone. Returns whether the system accepted the new parent.

@@ -127,7 +127,7 @@ void prepareForFullScreen() {}
 // Qt's windows take the system's request to erase their background as done without touching
 // it, so a class brush would never be used: until the window first paints, its own procedure is
 // put behind one that erases to black.
-void setBlackBackground(unsigned long long window)
+void setBlackBackground(WindowHandle window)
 {
     const HWND w = toWindow(window);
     if (window == 0 || IsWindow(w) == FALSE || GetPropW(w, previousProcProperty))

@@ -278,6 +278,25 @@ void prepareForFullScreen()
 #endif
 }
 
+// Qt's windows have no background of their own (the server leaves what was there) until Qt
+// first draws into them; the black pixel the server fills in at the map covers the screen at
+// once. Flushed here: the map may come before Qt next flushes its connection.
+void setBlackBackground(WindowHandle window)
+{
+    const QtDisplay d = qtDisplay();
+    if (!d.connection || window == 0 || window > 0xFFFFFFFFULL)
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(d.connection));
+    for (int screen = d.screen; it.rem > 0 && screen > 0; --screen)
+        xcb_screen_next(&it);
+    if (it.rem == 0)
+        return;
+    const uint32_t black = it.data->black_pixel;
+    xcb_change_window_attributes(d.connection, static_cast<xcb_window_t>(window), XCB_CW_BACK_PIXEL,
+                                 &black);
+    xcb_flush(d.connection);
+}
+
 bool embed(WindowHandle child, WindowHandle host)
 {
     if (!isWindowId(child) || !isWindowId(host))

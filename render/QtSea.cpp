@@ -14,13 +14,13 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
-#include <QTimer>
 #else
 #include <QMediaContent>
 #endif
 #include <QOpenGLContext>
 #include <QSurface>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 
 #include <GL/gl.h>
@@ -51,6 +51,7 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
     tornadoGL = new CTornadoGL(cosTable, sinTable);
 
     loadSettings();
+    connect(this, &QOpenGLWidget::frameSwapped, this, &QtSea::slotFrameSwapped);
 }
 
 QtSea::~QtSea()
@@ -82,7 +83,9 @@ void QtSea::initializeGL()
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
     glEnable(GL_POLYGON_SMOOTH);
-    balloonGL->initTexture();
+    // The balloon's first picture is painted here, later ones again for a new context.
+    if (!paintBalloon())
+        balloonGL->initTexture();
     seaGL->initTexture();
     // The context goes away before the widget when the widget moves to another window.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtSea::releaseTextures,
@@ -131,22 +134,38 @@ bool QtSea::isBalloon() const
 
 void QtSea::setBalloonColor(const QColor& color)
 {
-    balloonGL->setColor(color);
+    if (balloonHeld)
+        heldBalloonColor = color;
+    else
+        balloonGL->setColor(color);
 }
 
 QColor QtSea::balloonColor() const
 {
-    return balloonGL->color();
+    return balloonHeld ? heldBalloonColor : balloonGL->color();
 }
 
 void QtSea::setBalloonTexture(const bool& on)
 {
-    balloonGL->setTextured(on);
+    if (balloonHeld)
+        heldBalloonTexture = on;
+    else
+        balloonGL->setTextured(on);
 }
 
 bool QtSea::isBalloonTexture() const
 {
-    return balloonGL->isTextured();
+    return balloonHeld ? heldBalloonTexture : balloonGL->isTextured();
+}
+
+bool QtSea::paintBalloon()
+{
+    if (!balloonHeld)
+        return false;
+    balloonHeld = false;
+    balloonGL->setTextured(heldBalloonTexture);
+    balloonGL->setColor(heldBalloonColor);
+    return true;
 }
 
 void QtSea::setRain(const bool& on)
@@ -278,20 +297,28 @@ void QtSea::setSound(const bool& on)
             player->stop();
         return;
     }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Qt 6's player is silent until it has an output, and finding the output opens the sound
-    // system at once (Qt 5's player does that on its own, once running). So the player, its
-    // output and the sound are made when the event loop runs, for a scene whose sound is still
-    // on then: that player can also crash when it is destroyed while it still loads, so a scene
-    // closed at once never loads it.
-    QTimer::singleShot(0, this, [this] {
-        if (soundOn && (player || makePlayer()))
-            player->play();
-    });
-#else
-    if (player || makePlayer())
+    // The player, its output and the sound are made when the event loop runs, for a scene whose
+    // sound is still on then: loading the media back end would hold up the window's start, Qt 6's
+    // player can crash when it is destroyed while it still loads (so a scene closed at once
+    // never loads it), and finding Qt 6's output opens the sound system at once.
+    QTimer::singleShot(0, this, &QtSea::startSound);
+}
+
+// A scene on screen starts its sound once its first frame is there, not before.
+void QtSea::startSound()
+{
+    if (!soundOn)
+        return;
+    soundWaitsForFrame = isVisible() && !frameShown;
+    if (!soundWaitsForFrame && (player || makePlayer()))
         player->play();
-#endif
+}
+
+void QtSea::slotFrameSwapped()
+{
+    frameShown = true;
+    if (soundWaitsForFrame)
+        startSound();
 }
 
 // Made only once the sound is on: the player loads the whole media back end, which the many

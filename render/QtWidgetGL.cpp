@@ -1,6 +1,7 @@
 #include "render/QtWidgetGL.h"
 
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,15 +43,51 @@ void QtWidgetGL::resizeGL(int w, int h)
     glViewport(0, 0, w, h);
 }
 
-// The base class draws a frame into the new buffer at every resize. While the widget is still
-// hidden (the resize that comes with its first show) nobody would see that frame: the paint
-// that follows the show draws the first one on screen. So that frame is left out, and the
-// first frame reaches the screen one frame's drawing sooner.
+// The base class draws a frame into the new buffer at every resize, also at its set-up and at
+// a hidden child's first resize. Nobody sees that frame: the paint that follows the show draws
+// the first one on screen. Kept left out: the first frame is a start's slowest step (in
+// tools/bench-cover's runs most of the time from the map to the scene), drawing it twice would
+// hold the scene back by as much, and it would turn the scene once before anyone saw it.
 void QtWidgetGL::resizeEvent(QResizeEvent* event)
 {
+    if (waitsForScreen()) {
+        QWidget::resizeEvent(event);
+        return;
+    }
     resizingHidden = !isVisible();
     QOpenGLWidget::resizeEvent(event);
     resizingHidden = false;
+}
+
+// A window sets up GL (its context, buffers, textures: the most of a start's work) only once
+// it has been mapped, so that the screen is covered (black) first; until then the base class
+// sees neither its resize nor its show.
+bool QtWidgetGL::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show && waitsForScreen()) {
+        QTimer::singleShot(0, this, &QtWidgetGL::startGL);
+        return QWidget::event(event);
+    }
+    return QOpenGLWidget::event(event);
+}
+
+bool QtWidgetGL::waitsForScreen() const
+{
+    return isWindow() && !glStarted && !context();
+}
+
+// The frame the base class draws while it sets up is left out: the paint that follows draws
+// the first one, at the first angle.
+void QtWidgetGL::startGL()
+{
+    if (!isVisible() || !waitsForScreen())
+        return;
+    glStarted = true;
+    resizingHidden = true;
+    QResizeEvent setUp(size(), size());
+    QOpenGLWidget::resizeEvent(&setUp);
+    resizingHidden = false;
+    update();
 }
 
 void QtWidgetGL::paintGL()

@@ -31,6 +31,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void paintGL() override;
     virtual void drawScene() = 0;
     // Whether the view can be seen now: frames are drawn only then.
@@ -44,10 +45,13 @@ private:
     // Whether nothing shows of the window before its first frame: a top-level window on Wayland
     // has no background of its own, so the output keeps showing the desktop until then.
     bool showsNothingBeforeFirstFrame() const;
+    bool waitsForScreen() const;
+    void startGL();
 
     bool flow = false;
     bool resizingHidden = false;
     bool blackFrameDone = false;
+    bool glStarted = false;
     double angle = 0.0;
     double cameraDistance = 50.0;
     CVector3 cameraCenter{0.0, 0.0, 4.0};

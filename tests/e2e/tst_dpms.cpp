@@ -87,7 +87,8 @@ void TestDpms::framesFollowTheMonitor()
     QFETCH(QByteArray, on);
     QFETCH(QByteArray, dark);
     QFETCH(bool, drawsWhileDark);
-    Saver saver(SettingsLiterals::lightScene());
+    Saver saver;
+    QVERIFY(saver.install(SettingsLiterals::lightScene()));
     const QString state = saver.dir.filePath(QStringLiteral("dpms"));
     QVERIFY(writeState(state, on));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,0 +1,165 @@
+#include "tests/support/Saver.h"
+#include "tests/support/SettingsLiterals.h"
+#include "tests/support/XDisplay.h"
+
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+
+// What each screen shows while the full-screen saver starts, read from outside as the user would
+// see it: the desktop, then black at once, then the scene; never the desktop again once covered,
+// never black again once the scene is there. The root window is painted a colour the saver
+// never shows, and one pixel per screen is read in the sea, which is never black.
+namespace {
+
+const uint32_t desktopColour = 0x3366cc;
+const QRect wholeScreen(0, 0, 3200, 1080);
+const QRect leftScreen(0, 0, 1920, 1080);
+const QRect rightScreen(1920, 0, 1280, 1024);
+
+enum class Seen { Desktop, Black, Scene };
+
+// Two monitors side by side on the one wide X screen, for as long as d stays connected; the
+// first takes over the screen's output, which removes the automatic monitor.
+bool declareMonitors(Display* d)
+{
+    const Window root = DefaultRootWindow(d);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
+    if (!resources || resources->noutput < 1)
+        return false;
+    const QRect* geometry[] = {&leftScreen, &rightScreen};
+    for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
+        m->name = XInternAtom(d, i == 0 ? "LEFT" : "RIGHT", False);
+        m->primary = i == 0;
+        if (i == 0)
+            m->outputs[0] = resources->outputs[0];
+        m->x = geometry[i]->x();
+        m->y = geometry[i]->y();
+        m->width = geometry[i]->width();
+        m->height = geometry[i]->height();
+        m->mwidth = m->width / 4;
+        m->mheight = m->height / 4;
+        XRRSetMonitor(d, root, m);
+        XRRFreeMonitors(m);
+    }
+    XRRFreeScreenResources(resources);
+    XSync(d, False);
+    int count = 0;
+    XRRFreeMonitors(XRRGetMonitors(d, root, False, &count));
+    return count == 2;
+}
+
+void paintRoot(XDisplay& x)
+{
+    xcb_change_window_attributes(x.connection(), x.root(), XCB_CW_BACK_PIXEL, &desktopColour);
+    xcb_clear_area(x.connection(), 0, x.root(), 0, 0, 0, 0);
+    x.sync();
+}
+
+Seen seenAt(XDisplay& x, const QPoint& p)
+{
+    xcb_connection_t* c = x.connection();
+    const auto r =
+        xReply(xcb_get_image_reply(c,
+                                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(),
+                                                 int16_t(p.x()), int16_t(p.y()), 1, 1, ~0u),
+                                   nullptr));
+    uint32_t pixel = 0;
+    if (r && xcb_get_image_data_length(r.get()) >= 4)
+        std::memcpy(&pixel, xcb_get_image_data(r.get()), 4);
+    pixel &= 0xffffff;
+    if (pixel == desktopColour)
+        return Seen::Desktop;
+    return pixel == 0 ? Seen::Black : Seen::Scene;
+}
+
+QString names(const QVector<Seen>& steps)
+{
+    QStringList words;
+    for (Seen s : steps)
+        words << (s == Seen::Desktop ? "desktop" : s == Seen::Black ? "black" : "scene");
+    return words.join(QStringLiteral(" > "));
+}
+
+// Low in the screen: the sea near the viewer.
+QPoint seaOf(const QRect& screen)
+{
+    return QPoint(screen.center().x(), screen.top() + screen.height() * 9 / 10);
+}
+
+} // namespace
+
+class TestCover : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void desktopThenBlackThenScene_data();
+    void desktopThenBlackThenScene();
+
+private:
+    XDisplay x;
+};
+
+void TestCover::initTestCase()
+{
+    QVERIFY(x.ok());
+    QCOMPARE(x.geometry(x.root()), wholeScreen);
+}
+
+void TestCover::desktopThenBlackThenScene_data()
+{
+    QTest::addColumn<QVector<QRect>>("screens");
+    QTest::addRow("one screen") << QVector<QRect>{wholeScreen};
+    QTest::addRow("two screens") << QVector<QRect>{leftScreen, rightScreen};
+}
+
+void TestCover::desktopThenBlackThenScene()
+{
+    QFETCH(QVector<QRect>, screens);
+    Display* monitors = nullptr;
+    if (screens.size() == 2) {
+        monitors = XOpenDisplay(nullptr);
+        QVERIFY(monitors);
+        QVERIFY(declareMonitors(monitors));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // Qt 5 sees the monitors only through the Xinerama view.
+        qputenv("QT_XCB_NO_XRANDR", "1");
+#endif
+    }
+    const auto undo = qScopeGuard([monitors] {
+        qunsetenv("QT_XCB_NO_XRANDR");
+        if (monitors)
+            XCloseDisplay(monitors);
+    });
+    paintRoot(x);
+    for (const QRect& screen : screens)
+        QCOMPARE(seenAt(x, seaOf(screen)), Seen::Desktop);
+
+    Saver saver(SettingsLiterals::lightScene() + "SeaTextured=true\n");
+    saver.start({"/s"});
+    QVector<QVector<Seen>> steps(screens.size(), {Seen::Desktop});
+    const bool sceneEverywhere = QTest::qWaitFor(
+        [&] {
+            bool all = true;
+            for (int i = 0; i < screens.size(); ++i) {
+                const Seen now = seenAt(x, seaOf(screens.at(i)));
+                if (steps[i].last() != now)
+                    steps[i] << now;
+                all = all && now == Seen::Scene;
+            }
+            return all;
+        },
+        60000);
+    QVERIFY2(sceneEverywhere, "the scene did not come on every screen");
+    for (const QVector<Seen>& screen : steps)
+        QCOMPARE(names(screen), QStringLiteral("desktop > black > scene"));
+}
+
+QTEST_MAIN(TestCover)
+#include "tst_cover.moc"
