@@ -141,7 +141,8 @@ void TestCover::desktopThenBlackThenScene()
     for (const QRect& screen : screens)
         QCOMPARE(seenAt(x, seaOf(screen)), Seen::Desktop);
 
-    Saver saver(SettingsLiterals::lightScene() + "SeaTextured=true\n");
+    Saver saver;
+    QVERIFY(saver.install(SettingsLiterals::lightScene() + "SeaTextured=true\n"));
     saver.start({"/s"});
     QVector<QVector<Seen>> steps(screens.size(), {Seen::Desktop});
     const bool sceneEverywhere = QTest::qWaitFor(
