@@ -31,7 +31,7 @@ add_custom_target(windows-package DEPENDS ${_zip})
 
 # The launcher the installer puts into the system folder: plain Win32, only system DLLs, with
 # the program's version block and icon (launcher/LaunchRules.h).
-add_executable(MarivoLauncher launcher/launcher_win.cpp app/platform_win.cpp app/platform.h
+add_executable(MarivoLauncher launcher/launcher_win.cpp platform/windowing_win.cpp platform/windowing.h
                               resources/Marivo.rc)
 target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules)
 marivo_windows_program(MarivoLauncher LAUNCHER)

@@ -1,6 +1,6 @@
 // Marivo.scr in the Windows system folder: starts the installed program with the same arguments,
 // waits for it and ends with its exit code (the rules are in launcher/LaunchRules.h).
-#include "app/platform.h"
+#include "platform/windowing.h"
 #include "launcher/LaunchRules.h"
 
 #include <windows.h>

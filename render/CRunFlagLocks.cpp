@@ -1,6 +1,6 @@
 #include "render/CRunFlagLocks.h"
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // (under Wine here): embedding into a host, whether a window exists, the host's client size,
 // the native-message rule that closes the preview, the saver window's black background, the
 // system's screensaver-running flag and which folders count as the user's own.
-#include "app/platform.h"
+#include "platform/windowing.h"
 #include "tests/windows/report.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QFile>
 #include <QFileInfo>
