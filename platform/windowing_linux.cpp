@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <utility>
 
 // Every request goes through Qt's own connection, to the display Qt was given (-display or
