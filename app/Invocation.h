@@ -1,7 +1,7 @@
 #ifndef INVOCATION_H
 #define INVOCATION_H
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/Marivo1F.h"
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "app/QtEmbeddedSea.h"
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #ifndef QTEMBEDDEDSEA_H
 #define QTEMBEDDEDSEA_H
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 #include "render/QtSea.h"
 
 // The scene inside a foreign window (the host), given by its native handle: the preview inside

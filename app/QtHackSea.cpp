@@ -1,6 +1,6 @@
 #include "app/QtHackSea.h"
 
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

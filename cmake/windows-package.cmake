@@ -30,10 +30,10 @@ add_custom_command(OUTPUT ${_zip}
 add_custom_target(windows-package DEPENDS ${_zip})
 
 # The launcher the installer puts into the system folder: plain Win32, only system DLLs, with
-# the program's version block and icon (launcher/LaunchRules.h).
-add_executable(MarivoLauncher launcher/launcher_win.cpp app/platform_win.cpp app/platform.h
-                              resources/Marivo.rc)
-target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules)
+# the program's version block and icon (launcher/LaunchRules.h). Of the platform it needs only
+# the installed copy's folder.
+add_executable(MarivoLauncher launcher/launcher_win.cpp resources/Marivo.rc)
+target_link_libraries(MarivoLauncher PRIVATE marivo_launchrules marivo_platform_files)
 marivo_windows_program(MarivoLauncher LAUNCHER)
 set_target_properties(MarivoLauncher PROPERTIES OUTPUT_NAME Marivo SUFFIX ".scr"
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/launcher)

@@ -1,7 +1,7 @@
 // Marivo.scr in the Windows system folder: starts the installed program with the same arguments,
 // waits for it and ends with its exit code (the rules are in launcher/LaunchRules.h).
-#include "app/platform.h"
 #include "launcher/LaunchRules.h"
+#include "platform/files.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "render/CRunFlagLocks.h"
 
-#include "app/platform.h"
+#include "platform/files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

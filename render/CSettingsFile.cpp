@@ -1,6 +1,6 @@
 #include "render/CSettingsFile.h"
 
-#include "app/platform.h"
+#include "platform/files.h"
 #include "render/CIniGuard.h"
 #include "render/CRunFlagLocks.h"
 #include "render/CSettingsTable.h"

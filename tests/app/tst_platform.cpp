@@ -1,5 +1,5 @@
 #include "app/QtQuitOnSignal.h"
-#include "app/platform.h"
+#include "platform/windowing.h"
 #include "render/QtWidgetGL.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/XDisplay.h"

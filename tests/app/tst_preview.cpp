@@ -1,6 +1,6 @@
 #include "app/Invocation.h"
 #include "app/Marivo2F.h"
-#include "app/platform.h"
+#include "platform/windowing.h"
 #include "objects/CBalloonGL.h"
 #include "render/CSettingsFile.h"
 #include "sea/CSeaGL.h"

@@ -1,15 +1,17 @@
 cmake_minimum_required(VERSION 3.16)
-# What the scene's include folder cannot hide, checked in the text of each scene source:
-#   cmake -DSOURCE_DIR=... -DSOURCES=<list> -DSTD_DIRS=<list> -DQT_DIRS=<list>
+# What an include folder cannot hide, checked in the text of each source of a layer:
+#   cmake -DSOURCE_DIR=... -DSOURCES=<list> -DSTD_DIRS=<list> -DQT_DIRS=<list> [-DQT_ROOT=<dir>]
 #         -P check-includes.cmake
 # Quoted includes are also looked up beside the including file ("QtSea.h" written in render/,
-# "../app/platform.h"): each must name one of the scene's own headers (the .h files of SOURCES)
-# by its path from the source root.
+# "../app/Invocation.h"): each must name one of the layer's own headers (the .h files of
+# SOURCES) by its path from the source root.
 # Angle includes are looked up in Qt's include root, which Qt Gui puts on the path and which
 # holds every module's headers: each must name a header of the C or C++ standard library (a file
 # at the top of one of STD_DIRS, the compiler's C++ header folders), GL/gl.h, GL/glu.h, or a header
-# of the Qt modules the scene is built on (QT_DIRS, their header folders), as <QFoo> or
-# <QtModule/QFoo>.
+# of the Qt modules the layer is built on (QT_DIRS, their header folders), as <QFoo> or
+# <QtModule/QFoo>. With QT_ROOT (Qt's include root; the platform, which works on the system's own
+# libraries) any other header passes as well, unless it is one of Qt's other modules or a file of
+# the source tree.
 if(NOT STD_DIRS OR NOT QT_DIRS)
     message(FATAL_ERROR "check-includes: STD_DIRS and QT_DIRS name the allowed header folders")
 endif()
@@ -37,6 +39,12 @@ function(allowed_angle_include name result)
             endif()
         endforeach()
     endforeach()
+    if(QT_ROOT AND NOT EXISTS ${SOURCE_DIR}/${name})
+        file(GLOB qt_headers ${QT_ROOT}/${name} ${QT_ROOT}/*/${name})
+        if(NOT qt_headers)
+            return()
+        endif()
+    endif()
     set(${result} OFF PARENT_SCOPE)
 endfunction()
 
@@ -61,5 +69,5 @@ foreach(source IN LISTS SOURCES)
 endforeach()
 if(wrong)
     list(JOIN wrong "\n" text)
-    message(FATAL_ERROR "scene sources that include what is not the scene's:\n${text}")
+    message(FATAL_ERROR "sources that include what is not their layer's:\n${text}")
 endif()

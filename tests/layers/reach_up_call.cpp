@@ -1,7 +1,7 @@
-// A scene object that asks the platform: with CROSS_LAYER it calls a function of the library
-// above and must not link without it.
+// A scene object that asks the platform: with CROSS_LAYER it calls a function of a library the
+// scene does not link (only marivo, above it, does) and must not link without it.
 #ifdef CROSS_LAYER
-#include "app/platform.h"
+#include "platform/windowing.h"
 #endif
 
 class CReachUp

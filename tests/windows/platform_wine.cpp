@@ -1,8 +1,10 @@
-// The Windows platform functions of app/platform_win.cpp run on real windows and real messages
-// (under Wine here): embedding into a host, whether a window exists, the host's client size,
-// the native-message rule that closes the preview, the saver window's black background, the
-// system's screensaver-running flag and which folders count as the user's own.
-#include "app/platform.h"
+// The Windows platform functions of platform/windowing_win.cpp and platform/files_win.cpp run on
+// real windows, messages and files (under Wine here): embedding into a host, whether a window
+// exists, the host's client size, the native-message rule that closes the preview, the saver
+// window's black background, the system's screensaver-running flag, lock files and which folders
+// count as the user's own.
+#include "platform/files.h"
+#include "platform/windowing.h"
 #include "tests/windows/report.h"
 
 #include <windows.h>

@@ -1,0 +1,36 @@
+#ifndef PLATFORM_FILES_H
+#define PLATFORM_FILES_H
+
+#include <string>
+
+// What the settings file and the Windows launcher ask the system about files and folders. Plain
+// types only so that the Windows implementation compiles without Qt, as the launcher needs.
+namespace Platform {
+
+// The folder the Windows installer registered as the installed program's (HKLM\SOFTWARE\Marivo,
+// value InstallFolder, read in the 64-bit view), as written; empty when there is none. A program
+// running from that folder is an installed copy; the launcher in the system folder starts the
+// program found there. Always empty on X11, where the system's paths say where programs live.
+std::wstring installedFolder();
+
+// Whether some process holds the lock file at path, as the system tells: held, free (nobody
+// holds it, or it is gone) or unknown (it cannot be asked: a link, a file we may not read).
+// Linux asks flock, which QLockFile holders take on their file and NFS shares between hosts;
+// Windows opens the file sharing nothing, which a QLockFile holder's open refuses. The file's
+// contents are never read. Never ask about a lock this process holds: closing the file may
+// drop the process's own locks on it.
+enum class LockState { Held, Free, Unknown };
+LockState lockFileState(const std::wstring& path);
+
+// Whether the folder is the running user's own and closed to everyone else: nobody else may
+// put, replace or remove files in it, nor rename it away and put another in its place. Linux:
+// owned by the effective user; writable by nobody else, the group only when it is the user's
+// private group (its name, no other member); every folder above it root's or the user's and
+// closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
+// SYSTEM, Administrators, TrustedInstaller) and no access entry on either gives anyone else a
+// right to write, delete or change their access; a folder without an access list is open.
+bool isPrivateFolder(const std::wstring& folder);
+
+} // namespace Platform
+
+#endif

@@ -1,0 +1,82 @@
+#include "platform/files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+std::wstring installedFolder()
+{
+    return std::wstring();
+}
+
+LockState lockFileState(const std::wstring& path)
+{
+    const QByteArray name = QFile::encodeName(QString::fromStdWString(path));
+    // Not a link's target, not a FIFO's writer to wait for.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? LockState::Free : LockState::Unknown;
+    LockState state = LockState::Free;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        state = errno == EWOULDBLOCK ? LockState::Held : LockState::Unknown;
+    ::close(fd);
+    return state;
+}
+
+namespace {
+
+// A group named as the user with no other member: with user private groups (umask 002) the
+// user's own folders are group-writable and still nobody else's.
+bool isUsersOwnGroup(gid_t gid)
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const group* g = ::getgrgid(gid);
+    if (!user || !g || std::strcmp(user->pw_name, g->gr_name) != 0)
+        return false;
+    for (char** member = g->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool othersMayWrite(const struct stat& st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isUsersOwnGroup(st.st_gid));
+}
+
+} // namespace
+
+bool isPrivateFolder(const std::wstring& folder)
+{
+    QByteArray path =
+        QFile::encodeName(QFileInfo(QString::fromStdWString(folder)).canonicalFilePath());
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || othersMayWrite(st))
+        return false;
+    // Whoever may write into a folder above may rename ours away and put another in its place,
+    // unless the sticky bit keeps them to their own entries.
+    while (path != "/") {
+        path.truncate(std::max<int>(1, int(path.lastIndexOf('/'))));
+        if (::stat(path.constData(), &st) != 0 || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
+            (!(st.st_mode & S_ISVTX) && othersMayWrite(st)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Platform
