@@ -1,7 +1,7 @@
 #include "app/QtSaverScreens.h"
 
 #include "app/Marivo1F.h"
-#include "app/platform.h"
+#include "platform/windowing.h"
 
 #include <QGuiApplication>
 #include <QScreen>
