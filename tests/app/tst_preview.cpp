@@ -1,7 +1,7 @@
 #include "app/Invocation.h"
 #include "app/Marivo2F.h"
-#include "platform/windowing.h"
 #include "objects/CBalloonGL.h"
+#include "platform/windowing.h"
 #include "render/CSettingsFile.h"
 #include "sea/CSeaGL.h"
 #include "tests/support/ChildRun.h"
