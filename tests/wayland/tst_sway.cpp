@@ -224,6 +224,7 @@ private:
     // Starts the saver and waits until it covers every output.
     bool startSaver(const QStringList& env = QStringList(), QStringList* problems = nullptr);
     bool endsWith(int exitCode, int ms = 10000);
+    bool saverRuns();
 
     std::unique_ptr<WaylandSession> session;
     std::unique_ptr<QProcess> saver;
@@ -263,6 +264,15 @@ bool TestSway::startSaver(const QStringList& env, QStringList* problems)
     if (!found.isEmpty())
         qWarning().noquote() << "not covered:" << found.join(QStringLiteral("; "));
     return found.isEmpty();
+}
+
+// Whether the saver still runs. Its process's own news (started, ended) comes through a pipe
+// that only an event loop or a wait reads, and a wait on the trace may not have run one: a wait
+// of no time reads what is there.
+bool TestSway::saverRuns()
+{
+    saver->waitForFinished(0);
+    return saver->state() == QProcess::Running;
 }
 
 bool TestSway::endsWith(int exitCode, int ms)
@@ -395,7 +405,7 @@ void TestSway::endsOnInput()
         QVERIFY(endsWith(0));
         QCOMPARE(session->flag("1F"), QStringLiteral("false"));
     } else {
-        QCOMPARE(saver->state(), QProcess::Running);
+        QVERIFY(saverRuns());
         QVERIFY(moveCursor(*session, 7));
         QVERIFY(endsWith(0));
     }
@@ -482,7 +492,7 @@ void TestSway::followsOutputs()
         saver->state() == QProcess::NotRunning ||
             (traced(traceFile, removed).count >= 1 && traced(traceFile, removed).framesSince >= 2),
         10000);
-    QCOMPARE(saver->state(), QProcess::Running);
+    QVERIFY(saverRuns());
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
     since.restart();
     problems = waitForCoverage(*session, {"WL-1", "WL-3"}, since, 5000);
@@ -517,7 +527,7 @@ void TestSway::noFramesWhileHidden()
             << again;
     QVERIFY2(off * 5 < shown, qPrintable(QStringLiteral("%1 of %2").arg(off).arg(shown)));
     QVERIFY2(off * 5 < again, qPrintable(QStringLiteral("%1 of %2").arg(off).arg(again)));
-    QCOMPARE(saver->state(), QProcess::Running);
+    QVERIFY(saverRuns());
 }
 
 // As a user sets it up: swayidle starts the saver once the session is idle; a key ends it.
