@@ -9,6 +9,8 @@
 // so a preloaded stand-in (support/fake_dpms) plays the extension, its state written by the test.
 namespace {
 
+// Only builds with the stand-in (none under the sanitizers) run the case that needs these.
+#ifdef MARIVO_FAKE_DPMS_SHIM
 // The lower half of the screen: the sea, whose waves move in every frame.
 QImage seaOf(XDisplay& x, xcb_window_t w)
 {
@@ -42,6 +44,7 @@ bool writeState(const QString& path, const QByteArray& state)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(state) == state.size();
 }
+#endif
 
 } // namespace
 
