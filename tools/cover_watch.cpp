@@ -14,10 +14,11 @@
 // first one takes the screen's output), so that one wide X screen becomes several screens.
 // --shots saves the whole screen (PREFIX-N.ppm) whenever the first point changes class, to look
 // at what each step showed.
+#include "tests/support/RandrMonitors.h"
+
 #include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,13 +39,7 @@ constexpr uint32_t desktopColour = 0x3366cc;
 constexpr long periodNs = 2000000;
 constexpr double settledMs = 200.0;
 
-struct Geometry
-{
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-};
+using Geometry = RandrMonitors::Area;
 
 struct Point
 {
@@ -107,42 +102,6 @@ int noteXError(Display*, XErrorEvent*)
 {
     xFailed = true;
     return 0;
-}
-
-// Declared on an Xlib connection that stays open until this program ends.
-bool declareMonitors(Display* d, const std::vector<Geometry>& monitors)
-{
-    const Window root = DefaultRootWindow(d);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
-    if (!resources || resources->noutput < 1)
-        return false;
-    // Monitors an earlier run declared can outlive its connection: they go first.
-    int existing = 0;
-    XRRMonitorInfo* old = XRRGetMonitors(d, root, False, &existing);
-    for (int i = 0; i < existing; ++i)
-        XRRDeleteMonitor(d, root, old[i].name);
-    XRRFreeMonitors(old);
-    for (size_t i = 0; i < monitors.size(); ++i) {
-        XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
-        const std::string name = "COVER" + std::to_string(i);
-        m->name = XInternAtom(d, name.c_str(), False);
-        m->primary = i == 0;
-        if (i == 0)
-            m->outputs[0] = resources->outputs[0];
-        m->x = monitors[i].x;
-        m->y = monitors[i].y;
-        m->width = monitors[i].width;
-        m->height = monitors[i].height;
-        m->mwidth = monitors[i].width / 4;
-        m->mheight = monitors[i].height / 4;
-        XRRSetMonitor(d, root, m);
-        XRRFreeMonitors(m);
-    }
-    XRRFreeScreenResources(resources);
-    XSync(d, False);
-    int count = 0;
-    XRRFreeMonitors(XRRGetMonitors(d, root, False, &count));
-    return count == static_cast<int>(monitors.size());
 }
 
 xcb_window_t makeHost(xcb_connection_t* c, const xcb_screen_t* screen, const Geometry& g)
@@ -301,7 +260,7 @@ int main(int argc, char** argv)
         bool declared = false;
         for (int tries = 0; monitorDisplay && !declared && tries < 100; ++tries) {
             xFailed = false;
-            declared = declareMonitors(monitorDisplay, monitors) && !xFailed;
+            declared = RandrMonitors::declare(monitorDisplay, monitors) && !xFailed;
             if (!declared)
                 usleep(20000);
         }

@@ -1,3 +1,4 @@
+#include "tests/support/RandrMonitors.h"
 #include "tests/support/Saver.h"
 #include "tests/support/SettingsLiterals.h"
 #include "tests/support/XDisplay.h"
@@ -5,7 +6,6 @@
 #include <QtTest>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 
@@ -21,37 +21,6 @@ const QRect leftScreen(0, 0, 1920, 1080);
 const QRect rightScreen(1920, 0, 1280, 1024);
 
 enum class Seen { Desktop, Black, Scene };
-
-// Two monitors side by side on the one wide X screen, for as long as d stays connected; the
-// first takes over the screen's output, which removes the automatic monitor.
-bool declareMonitors(Display* d)
-{
-    const Window root = DefaultRootWindow(d);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
-    if (!resources || resources->noutput < 1)
-        return false;
-    const QRect* geometry[] = {&leftScreen, &rightScreen};
-    for (int i = 0; i < 2; ++i) {
-        XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
-        m->name = XInternAtom(d, i == 0 ? "LEFT" : "RIGHT", False);
-        m->primary = i == 0;
-        if (i == 0)
-            m->outputs[0] = resources->outputs[0];
-        m->x = geometry[i]->x();
-        m->y = geometry[i]->y();
-        m->width = geometry[i]->width();
-        m->height = geometry[i]->height();
-        m->mwidth = m->width / 4;
-        m->mheight = m->height / 4;
-        XRRSetMonitor(d, root, m);
-        XRRFreeMonitors(m);
-    }
-    XRRFreeScreenResources(resources);
-    XSync(d, False);
-    int count = 0;
-    XRRFreeMonitors(XRRGetMonitors(d, root, False, &count));
-    return count == 2;
-}
 
 void paintRoot(XDisplay& x)
 {
@@ -126,7 +95,8 @@ void TestCover::desktopThenBlackThenScene()
     if (screens.size() == 2) {
         monitors = XOpenDisplay(nullptr);
         QVERIFY(monitors);
-        QVERIFY(declareMonitors(monitors));
+        QVERIFY(RandrMonitors::declare(
+            monitors, {RandrMonitors::areaOf(leftScreen), RandrMonitors::areaOf(rightScreen)}));
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
         // Qt 5 sees the monitors only through the Xinerama view.
         qputenv("QT_XCB_NO_XRANDR", "1");

@@ -1,10 +1,10 @@
+#include "tests/support/RandrMonitors.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
 
 #include <QtTest>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,39 +16,6 @@ namespace {
 
 const QRect leftScreen(0, 0, 1920, 1080);
 const QRect rightScreen(1920, 0, 1280, 1024);
-
-// Declares the two monitors on this client's own connection, which must stay open.
-bool declareMonitors(Display* d)
-{
-    const Window root = DefaultRootWindow(d);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, root);
-    if (!resources || resources->noutput < 1)
-        return false;
-    // The first monitor takes over the screen's output, which removes the automatic one.
-    XRRMonitorInfo* first = XRRAllocateMonitor(d, 1);
-    first->name = XInternAtom(d, "LEFT", False);
-    first->primary = True;
-    first->outputs[0] = resources->outputs[0];
-    XRRMonitorInfo* second = XRRAllocateMonitor(d, 0);
-    second->name = XInternAtom(d, "RIGHT", False);
-    const QRect* geometry[] = {&leftScreen, &rightScreen};
-    XRRMonitorInfo* monitors[] = {first, second};
-    for (int i = 0; i < 2; ++i) {
-        monitors[i]->x = geometry[i]->x();
-        monitors[i]->y = geometry[i]->y();
-        monitors[i]->width = geometry[i]->width();
-        monitors[i]->height = geometry[i]->height();
-        monitors[i]->mwidth = geometry[i]->width() / 4;
-        monitors[i]->mheight = geometry[i]->height() / 4;
-        XRRSetMonitor(d, root, monitors[i]);
-        XRRFreeMonitors(monitors[i]);
-    }
-    XRRFreeScreenResources(resources);
-    XSync(d, False);
-    int count = 0;
-    XRRFreeMonitors(XRRGetMonitors(d, root, False, &count));
-    return count == 2;
-}
 
 } // namespace
 
@@ -73,7 +40,8 @@ void TestTwoScreens::initTestCase()
     QCOMPARE(x.geometry(x.root()).size(), QSize(3200, 1080));
     display = XOpenDisplay(nullptr);
     QVERIFY(display);
-    QVERIFY(declareMonitors(display));
+    QVERIFY(RandrMonitors::declare(
+        display, {RandrMonitors::areaOf(leftScreen), RandrMonitors::areaOf(rightScreen)}));
 }
 
 void TestTwoScreens::cleanupTestCase()

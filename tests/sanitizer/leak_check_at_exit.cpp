@@ -12,7 +12,7 @@ namespace {
 int (*touchThreadLocal)() = nullptr;
 pthread_barrier_t allTouched;
 
-void *touchAndStay(void *)
+void* touchAndStay(void*)
 {
     touchThreadLocal();
     pthread_barrier_wait(&allTouched);
@@ -22,13 +22,13 @@ void *touchAndStay(void *)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s LIBRARY\n", argv[0]);
         return 2;
     }
-    void *library = dlopen(argv[1], RTLD_NOW);
+    void* library = dlopen(argv[1], RTLD_NOW);
     if (!library) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 2;
