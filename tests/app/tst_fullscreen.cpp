@@ -79,7 +79,8 @@ private:
     // The parent's half of every case: runs the case in a child with a light scene's settings
     // file, then checks what the file holds.
     void inOwnProcess();
-    // A full-screen window over the whole screen, with real X input from another client.
+    // A full-screen window over the whole screen that has seen the pointer's first real move
+    // (xdotool, another X client); fails the case when it cannot.
     std::unique_ptr<Marivo1F> screenWindow(InputCounter& counter);
 };
 
@@ -193,6 +194,8 @@ std::unique_ptr<Marivo1F> TestFullScreen::screenWindow(InputCounter& counter)
         QTest::qFail("the window was never shown", __FILE__, __LINE__);
     else if (!xdotool({"mousemove", "100", "100"}))
         QTest::qFail("xdotool failed", __FILE__, __LINE__);
+    else if (!QTest::qWaitFor([&] { return counter.moves >= 1; }))
+        QTest::qFail("the pointer's first move never reached the window", __FILE__, __LINE__);
     return w;
 }
 
@@ -212,7 +215,6 @@ void TestFullScreen::realInputCloses()
     auto w = screenWindow(counter);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(counter.moves >= 1);
     QVERIFY(xdotool(input));
     QTRY_VERIFY(!w->isVisible());
 }
@@ -225,7 +227,6 @@ void TestFullScreen::wheelKeepsOpen()
     auto w = screenWindow(counter);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(counter.moves >= 1);
     QVERIFY(xdotool({"click", "4"}));
     QVERIFY(xdotool({"click", "5"}));
     QTRY_VERIFY2(counter.wheels >= 2,
@@ -242,7 +243,6 @@ void TestFullScreen::realMovesCounted()
     auto w = screenWindow(counter);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(counter.moves >= 1);
     // Each movement only after the previous one was handled: Qt merges queued moves.
     for (int i = 1; i < 11; ++i) {
         QVERIFY(xdotool({"mousemove", QString::number(100 + 7 * i), "120"}));
