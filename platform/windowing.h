@@ -53,6 +53,13 @@ bool prepareForForeignWindow(const char* display);
 // stands. Windows: nothing.
 void prepareForFullScreen();
 
+// Called before a scene makes its media player. Windows: Qt's media back end builds its graph on
+// a thread of its own that never joins a COM apartment, which works only while the process has
+// a multithreaded apartment; that came from the system's audio threads, some time after the
+// start, so now and then the graph found none and the sound stayed silent. The process keeps
+// one from the first call on. Nothing elsewhere.
+void prepareSoundThreads();
+
 // The native window shows black wherever nothing has been drawn yet, from its first map on,
 // instead of what was on the screen before.
 void setBlackBackground(WindowHandle window);

@@ -242,6 +242,8 @@ bool prepareForForeignWindow(const char* display)
     return true;
 }
 
+void prepareSoundThreads() {}
+
 void prepareForFullScreen()
 {
     // A compositor's socket makes a Wayland session, whatever the login recorded: sway started

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -114,6 +116,15 @@ bool prepareForForeignWindow(const char*)
 }
 
 void prepareForFullScreen() {}
+
+void prepareSoundThreads()
+{
+    static const bool kept = [] {
+        CO_MTA_USAGE_COOKIE cookie = nullptr;
+        return SUCCEEDED(CoIncrementMTAUsage(&cookie));
+    }();
+    static_cast<void>(kept);
+}
 
 // Qt's windows take the system's request to erase their background as done without touching
 // it, so a class brush would never be used: until the window first paints, its own procedure is

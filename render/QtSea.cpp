@@ -6,6 +6,7 @@
 #include "objects/CBalloonGL.h"
 #include "objects/CRainGL.h"
 #include "objects/CTornadoGL.h"
+#include "platform/windowing.h"
 #include "render/CTrigTable.h"
 #include "sea/CSeaGL.h"
 
@@ -325,6 +326,7 @@ void QtSea::slotFrameSwapped()
 // silent scenes (previews, benchmarks) would carry for nothing.
 bool QtSea::makePlayer()
 {
+    Platform::prepareSoundThreads();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Without an output device the scene stays silent: Qt 6.4's GStreamer player can hang in
     // play() when its sink has no sound server.

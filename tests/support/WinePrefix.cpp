@@ -45,7 +45,7 @@ bool WinePrefix::start(QProcess& p, const QStringList& args, const QString& fold
 {
     QProcessEnvironment e = env;
     if (trace == Trace::Loader)
-        e.insert("WINEDEBUG", "-all,+loaddll");
+        e.insert("WINEDEBUG", "-all,+loaddll,err+quartz");
     p.setProcessEnvironment(e);
     if (!folder.isEmpty())
         p.setWorkingDirectory(folder);

@@ -23,7 +23,8 @@ public:
 
     // Makes the prefix (wineboot -i); true when it holds a Windows folder afterwards.
     bool boot();
-    // With Trace::Loader, Wine reports on standard error every DLL the program loads.
+    // With Trace::Loader, Wine reports on standard error every DLL the program loads, and the
+    // errors of its media graph.
     enum class Trace { None, Loader };
     // Starts "wine args" in folder (the current one when empty); false when it did not start.
     bool start(QProcess& p, const QStringList& args, const QString& folder = QString(),

@@ -2,7 +2,8 @@
 // real windows, messages and files (under Wine here): embedding into a host, whether a window
 // exists, the host's client size, the native-message rule that closes the preview, the saver
 // window's black background, the system's screensaver-running flag, lock files and which folders
-// count as the user's own.
+// count as the user's own, and COM on threads that never joined an apartment once the sound's
+// threads are prepared.
 #include "platform/files.h"
 #include "platform/windowing.h"
 #include "tests/windows/report.h"
@@ -10,8 +11,10 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <objbase.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -445,6 +448,56 @@ void testPrivateFolder(Report& report)
 
 } // namespace
 
+// Makes the filter graph the media back end makes, on a new thread that joins no apartment, as
+// the back end's own thread does; the result of the attempt.
+HRESULT makeGraphOnBareThread()
+{
+    struct Attempt
+    {
+        static DWORD WINAPI run(void* result)
+        {
+            // The filter graph's class, {e436ebb3-524f-11ce-9f53-0020af0ba770}.
+            const CLSID filterGraph = {
+                0xe436ebb3, 0x524f, 0x11ce, {0x9f, 0x53, 0x00, 0x20, 0xaf, 0x0b, 0xa7, 0x70}};
+            IUnknown* graph = nullptr;
+            *static_cast<HRESULT*>(result) =
+                CoCreateInstance(filterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                 reinterpret_cast<void**>(&graph));
+            if (graph)
+                graph->Release();
+            return 0;
+        }
+    };
+    HRESULT result = E_FAIL;
+    const HANDLE thread = CreateThread(nullptr, 0, Attempt::run, &result, 0, nullptr);
+    if (!thread)
+        return E_FAIL;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return result;
+}
+
+std::string hresultText(HRESULT hr)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08lx", static_cast<unsigned long>(hr));
+    return buffer;
+}
+
+// Before the call the probe has no multithreaded apartment (the case shows the fault: such a
+// thread cannot make the graph); after it, it has one for good.
+void testSoundThreads(Report& report)
+{
+    const HRESULT before = makeGraphOnBareThread();
+    report.check("without prepareSoundThreads a bare thread cannot make the filter graph",
+                 before == CO_E_NOTINITIALIZED ? "" : "got " + hresultText(before));
+    Platform::prepareSoundThreads();
+    Platform::prepareSoundThreads();
+    const HRESULT after = makeGraphOnBareThread();
+    report.check("after prepareSoundThreads a bare thread makes the filter graph",
+                 SUCCEEDED(after) ? "" : "got " + hresultText(after));
+}
+
 int main()
 {
     Report report("platform_wine");
@@ -455,6 +508,8 @@ int main()
                      "error " + text(static_cast<long long>(GetLastError())));
         return report.finish();
     }
+    // First: the other cases may bring in system parts that make an apartment of their own.
+    testSoundThreads(report);
     testWindowExists(report);
     testEmbed(report);
     testBlackBackground(report);

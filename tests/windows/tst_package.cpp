@@ -306,7 +306,7 @@ void TestPackage::mediaBackEnd()
     if (!withBackEnd)
         QVERIFY(QDir().rename(aside, shipped));
     QVERIFY2(w, "no full-screen window");
-    QVERIFY(ended);
+    QVERIFY2(ended, qPrintable(QString("loudest sample %1 until the key").arg(loudest)));
     const QByteArray trace = saver.readAllStandardError();
     QCOMPARE(loadedFromPackage(trace).contains("mediaservice/dsengine.dll"), withBackEnd);
     // What Wine's own media stack complained of while playing, for the record (and for a
