@@ -242,8 +242,6 @@ bool prepareForForeignWindow(const char* display)
     return true;
 }
 
-void prepareSoundThreads() {}
-
 void prepareForFullScreen()
 {
     // A compositor's socket makes a Wayland session, whatever the login recorded: sway started
@@ -267,6 +265,8 @@ void prepareForFullScreen()
         qputenv("QT_WAYLAND_SHELL_INTEGRATION", "layer-shell;xdg-shell");
 #endif
 }
+
+void prepareSoundThreads() {}
 
 // Qt's windows have no background of their own (the server leaves what was there) until Qt
 // first draws into them; the black pixel the server fills in at the map covers the screen at
