@@ -61,12 +61,18 @@ void QtWidgetGL::resizeEvent(QResizeEvent* event)
 
 // A window sets up GL (its context, buffers, textures: the most of a start's work) only once
 // it has been mapped, so that the screen is covered (black) first; until then the base class
-// sees neither its resize nor its show.
+// sees neither its resize, its show nor a paint. The compositor's first expose can come before
+// the set-up, and a paint then would make Qt 6's base class make its context without a buffer:
+// the set-up would find GL started and the window would stay black.
 bool QtWidgetGL::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show && waitsForScreen()) {
-        QTimer::singleShot(0, this, &QtWidgetGL::startGL);
-        return QWidget::event(event);
+    if (waitsForScreen()) {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, &QtWidgetGL::startGL);
+            return QWidget::event(event);
+        }
+        if (event->type() == QEvent::Paint)
+            return true;
     }
     return QOpenGLWidget::event(event);
 }

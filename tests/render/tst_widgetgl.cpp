@@ -79,6 +79,7 @@ private slots:
     void angleSequence();
     void drawEventOncePerFrame();
     void firstFrameShownIsFirstDrawn();
+    void paintBeforeSetUp();
     void sizeHintIsTwoInches_data();
     void sizeHintIsTwoInches();
 };
@@ -192,6 +193,18 @@ void TestWidgetGL::firstFrameShownIsFirstDrawn()
     QTRY_VERIFY(view.scenes > before);
     QVERIFY2(close(view.projection, frustum(-0.5, 0.5, -0.375, 0.375, 0.5, 1000.0)),
              qPrintable(show(view.projection)));
+}
+
+// A window's first paint can come before its GL is set up: the compositor's first expose is
+// handled ahead of the set-up the show queued. The view still draws its scene after it.
+void TestWidgetGL::paintBeforeSetUp()
+{
+    RecordingView view;
+    view.resize(160, 120);
+    view.show();
+    QPaintEvent early(view.rect());
+    QCoreApplication::sendEvent(&view, &early);
+    QTRY_VERIFY(view.scenes >= 1);
 }
 
 // The logical resolution is fixed when the application starts, so each one is tried in a child

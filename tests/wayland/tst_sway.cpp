@@ -194,6 +194,22 @@ bool moveCursor(WaylandSession& session, int dx)
                             QStringLiteral("0")});
 }
 
+// The saver's own messages among the protocol trace it wrote to a file (the trace's lines
+// start with a time stamp), each once.
+QString saverMessages(const QString& traceFile)
+{
+    QFile f(traceFile);
+    QStringList messages;
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw);
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('[')) && !messages.contains(line))
+            messages << line;
+    }
+    return messages.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestSway : public QObject
@@ -243,7 +259,9 @@ void TestSway::cleanup()
         saver->waitForFinished(5000);
     }
     if (QTest::currentTestFailed() && session)
-        qInfo().noquote() << "saver:" << saver->readAll() << "\nsway:" << session->log();
+        qInfo().noquote() << "saver:" << saver->readAll()
+                          << saverMessages(session->dir.filePath(QStringLiteral("trace")))
+                          << "\nsway:" << session->log();
     session.reset();
 }
 
@@ -279,7 +297,11 @@ bool TestSway::endsWith(int exitCode, int ms)
 {
     // Already over when the event loop of a wait noticed it first.
     const bool over = saver->state() == QProcess::NotRunning || saver->waitForFinished(ms);
-    return over && saver->exitStatus() == QProcess::NormalExit && saver->exitCode() == exitCode;
+    const bool as =
+        over && saver->exitStatus() == QProcess::NormalExit && saver->exitCode() == exitCode;
+    if (over && !as)
+        qWarning() << "the saver ended:" << saver->exitStatus() << saver->exitCode();
+    return as;
 }
 
 // Over the bar and another client's full-screen window, every output, every time: placing a
