@@ -446,8 +446,6 @@ void testPrivateFolder(Report& report)
                 Platform::isPrivateFolder(L"C:\\") ? "true" : "false");
 }
 
-} // namespace
-
 // Makes the filter graph the media back end makes, on a new thread that joins no apartment, as
 // the back end's own thread does; the result of the attempt.
 HRESULT makeGraphOnBareThread()
@@ -497,6 +495,8 @@ void testSoundThreads(Report& report)
     report.check("after prepareSoundThreads a bare thread makes the filter graph",
                  SUCCEEDED(after) ? "" : "got " + hresultText(after));
 }
+
+} // namespace
 
 int main()
 {
