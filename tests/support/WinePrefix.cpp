@@ -28,14 +28,13 @@ QString WinePrefix::driveC() const
 
 bool WinePrefix::boot()
 {
-    QByteArray output;
-    const QStringList command = runAs + QStringList{"wineboot", "-i"};
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-        qWarning("%s", p.readAll().constData());
+    // wineboot returns while the services it started still write the devices they find to the
+    // registry: a test's snapshot of the prefix taken then can change under it. Waiting for
+    // the server to end waits for them.
+    QByteArray said;
+    if (runTool({"wineboot", "-i"}, 180000, &said) != 0 ||
+        runTool({"wineserver", "-w"}, 60000, &said) != 0) {
+        qWarning("%s", said.constData());
         return false;
     }
     return QDir(driveC() + "/windows/system32").exists();
@@ -71,11 +70,25 @@ int WinePrefix::run(const QStringList& args, int ms, QByteArray* output)
 
 void WinePrefix::stop()
 {
-    QProcess kill;
-    kill.setProcessEnvironment(env);
-    const QStringList command = runAs + QStringList{"wineserver", "-k"};
-    kill.start(command.first(), command.mid(1));
-    kill.waitForFinished(20000);
+    runTool({"wineserver", "-k"}, 20000);
+}
+
+int WinePrefix::runTool(const QStringList& args, int ms, QByteArray* output)
+{
+    const QStringList command = runAs + args;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command.first(), command.mid(1));
+    const bool ended = p.waitForFinished(ms);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    if (output)
+        *output =
+            args.join(' ').toLocal8Bit() + (ended ? ":\n" : ": still running\n") + p.readAll();
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 namespace WineRun {

@@ -21,7 +21,8 @@ public:
     QString driveC() const;
     void setRunAs(const QStringList& command) { runAs = command; }
 
-    // Makes the prefix (wineboot -i); true when it holds a Windows folder afterwards.
+    // Makes the prefix (wineboot -i) and waits until the programs that started have ended; true
+    // when it holds a Windows folder afterwards.
     bool boot();
     // With Trace::Loader, Wine reports on standard error every DLL the program loads, and the
     // errors of its media graph.
@@ -36,6 +37,10 @@ public:
     void stop();
 
 private:
+    // Runs a Wine tool (not a program in the prefix) to its end; its exit code, or -1 when it
+    // did not end within ms. output, when given, receives the command and all it printed.
+    int runTool(const QStringList& args, int ms, QByteArray* output = nullptr);
+
     QProcessEnvironment env;
     QStringList runAs;
 };

@@ -131,6 +131,8 @@ void TestInstaller::initTestCase()
     QVERIFY2(wine.boot(), "wineboot could not make a prefix");
     filesBefore = tree(wine.driveC());
     registryBefore = registryLines();
+    QVERIFY2(!registryBefore.value(0).startsWith("cannot export"),
+             qPrintable(registryBefore.value(0)));
 }
 
 void TestInstaller::cleanup()
@@ -214,8 +216,13 @@ QStringList TestInstaller::registryLines()
     for (const char* hive : {"HKLM", "HKCU"}) {
         const QString file = work.filePath(QString("%1.reg").arg(hive));
         QFile::remove(file);
-        if (wine.run({"reg", "export", hive, file, "/y"}, 60000) != 0)
-            return {QString("cannot export ") + hive};
+        QByteArray said;
+        const int code = wine.run({"reg", "export", hive, file, "/y"}, 60000, &said);
+        if (code != 0)
+            return {QString("cannot export %1: exit code %2: %3")
+                        .arg(hive)
+                        .arg(code)
+                        .arg(QString::fromLocal8Bit(said.trimmed()))};
         const QByteArray data = fileBytes(file);
         // UTF-16 with a byte-order mark.
         const QString text = QString::fromUtf16(
@@ -519,7 +526,10 @@ void TestInstaller::uninstall()
         if (!QFile::exists(wine.driveC() + "/" + path))
             gone << path;
     QCOMPARE(gone, QStringList());
-    QCOMPARE(registryLines(), registryBefore);
+    const QStringList registryAfter = registryLines();
+    QVERIFY2(registryAfter == registryBefore,
+             qPrintable(QString("before the install:\n%1\nafter the uninstall:\n%2")
+                            .arg(registryBefore.join('\n'), registryAfter.join('\n'))));
     QCOMPARE(uninstallEntries().size(), 0);
     QCOMPARE(fileBytes(userIni()), iniBeforeUpgrade);
 }
