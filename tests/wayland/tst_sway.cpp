@@ -571,10 +571,10 @@ void TestSway::startedWhenIdle()
     const QStringList problems = waitForCoverage(*session, names, since, 20000);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
     QCOMPARE(session->flag("1F"), QStringLiteral("true"));
-    QVERIFY(pressKeyUntil(*session, [&] { return QFile::exists(exitFile); }));
-    QFile f(exitFile);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll().trimmed(), QByteArray("0"));
+    // The shell makes the file before it writes the code: wait for the whole line.
+    QVERIFY(
+        pressKeyUntil(*session, [&] { return TestSupport::fileBytes(exitFile).endsWith('\n'); }));
+    QCOMPARE(TestSupport::fileBytes(exitFile).trimmed(), QByteArray("0"));
     QCOMPARE(session->flag("1F"), QStringLiteral("false"));
     idle.kill();
     idle.waitForFinished();
