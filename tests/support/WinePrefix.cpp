@@ -6,6 +6,22 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace {
+
+// Waits for p to end; its exit code, or -1 when it did not end normally within ms (it is then
+// killed).
+int exitCodeWithin(QProcess& p, int ms)
+{
+    const bool ended = p.waitForFinished(ms);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
 WinePrefix::WinePrefix(const QString& prefix, const QString& home)
     : env(QProcessEnvironment::systemEnvironment())
 {
@@ -58,14 +74,10 @@ int WinePrefix::run(const QStringList& args, int ms, QByteArray* output)
     QProcess p;
     if (!start(p, args))
         return -1;
-    const bool ended = p.waitForFinished(ms);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
+    const int code = exitCodeWithin(p, ms);
     if (output)
         *output = p.readAllStandardOutput();
-    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return code;
 }
 
 void WinePrefix::stop()
@@ -80,15 +92,11 @@ int WinePrefix::runTool(const QStringList& args, int ms, QByteArray* output)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(command.first(), command.mid(1));
-    const bool ended = p.waitForFinished(ms);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
+    const int code = exitCodeWithin(p, ms);
     if (output)
         *output =
-            args.join(' ').toLocal8Bit() + (ended ? ":\n" : ": still running\n") + p.readAll();
-    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            QString("%1: exit code %2\n").arg(args.join(' ')).arg(code).toLocal8Bit() + p.readAll();
+    return code;
 }
 
 namespace WineRun {
