@@ -1,8 +1,8 @@
 #ifndef MARIVO1F_H
 #define MARIVO1F_H
 
-#include "render/CRunFlag.h"
-#include "render/QtSea.h"
+#include "render/view/CRunFlag.h"
+#include "render/view/QtSea.h"
 
 // The full-screen saver window, one per screen. Hides the pointer, tells the system a saver
 // runs, holds the saver's run flag ("1F") and ends the program at the first key or button press

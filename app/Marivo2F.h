@@ -2,7 +2,7 @@
 #define MARIVO2F_H
 
 #include "app/QtEmbeddedSea.h"
-#include "render/CRunFlag.h"
+#include "render/view/CRunFlag.h"
 
 // The live preview inside a window of the screensaver host, given by its native handle.
 // Holds the preview's run flag, fills the host's client area once, and closes when the host goes

@@ -2,7 +2,7 @@
 #define QTEMBEDDEDSEA_H
 
 #include "platform/windowing.h"
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 
 // The scene inside a foreign window (the host), given by its native handle: the preview inside
 // the screensaver host, hack mode inside the daemon's window. Closes on the native events that

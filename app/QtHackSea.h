@@ -2,7 +2,7 @@
 #define QTHACKSEA_H
 
 #include "app/QtEmbeddedSea.h"
-#include "render/CRunFlag.h"
+#include "render/view/CRunFlag.h"
 
 class QSocketNotifier;
 

@@ -1,6 +1,6 @@
 #include "objects/CBalloonGL.h"
 
-#include "render/GlColor.h"
+#include "render/base/GlColor.h"
 
 #include <QCoreApplication>
 #include <QFont>

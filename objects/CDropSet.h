@@ -1,8 +1,8 @@
 #ifndef CDROPSET_H
 #define CDROPSET_H
 
-#include "render/GlColor.h"
-#include "render/RefillSet.h"
+#include "render/base/GlColor.h"
+#include "render/base/RefillSet.h"
 
 #include <QColor>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "objects/CRainDrop.h"
 
-#include "render/GlColor.h"
+#include "render/base/GlColor.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 #include "objects/CTornadoDrop.h"
 
-#include "render/CTrigTable.h"
-#include "render/GlColor.h"
+#include "render/base/CTrigTable.h"
+#include "render/base/GlColor.h"
 
 #include <GL/gl.h>
 

@@ -1,8 +1,8 @@
 #include "sea/CSeaGL.h"
 
-#include "render/CVector3.h"
-#include "render/GlColor.h"
-#include "render/RefillSet.h"
+#include "render/base/CVector3.h"
+#include "render/base/GlColor.h"
+#include "render/base/RefillSet.h"
 #include "sea/CSeaWave.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "sea/CSeaWave.h"
 
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 
 #include <algorithm>
 #include <cmath>

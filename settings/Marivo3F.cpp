@@ -1,8 +1,8 @@
 #include "settings/Marivo3F.h"
 
-#include "render/CRunFlag.h"
-#include "render/CSettingsTable.h"
-#include "render/QtSea.h"
+#include "render/view/CRunFlag.h"
+#include "render/settingsfile/CSettingsTable.h"
+#include "render/view/QtSea.h"
 #include "settings/QtColorButton.h"
 
 #include <QApplication>

@@ -23,8 +23,8 @@
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
-#include "render/CSettingsFile.h"
-#include "render/QtSea.h"
+#include "render/settingsfile/CSettingsFile.h"
+#include "render/view/QtSea.h"
 #include "sea/CSeaGL.h"
 #include "sea/CSeaWave.h"
 

@@ -1,6 +1,6 @@
 // Median time of the sea's height computation for 10 and 100 waves: serial on one thread,
 // and through the fresh per-frame pool the sea uses when it draws.
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 #include "sea/CSeaGL.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // control shows it; only the preview's sound is switched off afterwards, which leaves the
 // "Sound" box ticked. The preview animates on its own timer until it has painted the given
 // number of frames, then the whole dialog is grabbed as it is on screen.
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "settings/Marivo3F.h"
 
 #include <QApplication>

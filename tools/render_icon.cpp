@@ -13,8 +13,8 @@
 // (30 cos t, 30 sin t, 12), t growing by 0.01 with every drawn frame; frames are painted until
 // t reaches the angle below, where the balloon is close to the camera and well to its right.
 #include "objects/CBalloonGL.h"
-#include "render/CSettingsFile.h"
-#include "render/QtSea.h"
+#include "render/settingsfile/CSettingsFile.h"
+#include "render/view/QtSea.h"
 
 #include <QApplication>
 #include <QColor>

@@ -8,8 +8,8 @@
 // by default: by then the rain has spread over its heights. Qt's offscreen platform is used
 // unless QT_QPA_PLATFORM says otherwise; it still draws through the X display's GL, so run it
 // on a desktop or on a private X server (tools/make-scene-picture starts one).
-#include "render/CSettingsTable.h"
-#include "render/QtSea.h"
+#include "render/settingsfile/CSettingsTable.h"
+#include "render/view/QtSea.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

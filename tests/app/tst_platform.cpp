@@ -1,6 +1,6 @@
 #include "app/QtQuitOnSignal.h"
 #include "platform/windowing.h"
-#include "render/QtWidgetGL.h"
+#include "render/view/QtWidgetGL.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"

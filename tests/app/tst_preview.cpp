@@ -2,7 +2,7 @@
 #include "app/Marivo2F.h"
 #include "objects/CBalloonGL.h"
 #include "platform/windowing.h"
-#include "render/CSettingsFile.h"
+#include "render/settingsfile/CSettingsFile.h"
 #include "sea/CSeaGL.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/RunFlagHolder.h"

@@ -1,6 +1,6 @@
 // A scene source that includes a widget: it compiles in the scene library, since Qt's include
 // root holds every module's headers, so the include check must refuse it.
-#include "render/CVector3.h"
+#include "render/base/CVector3.h"
 
 #include <QColor>
 #include <QtWidgets/QWidget>

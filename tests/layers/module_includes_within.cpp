@@ -1,6 +1,6 @@
 // Compiled as the scene library compiles its sources, and read by the include check as one of
 // them: the headers the scene may include. Its twin module_includes_crossing.cpp adds a widget.
-#include "render/CVector3.h"
+#include "render/base/CVector3.h"
 
 #include <GL/gl.h>
 #include <QColor>

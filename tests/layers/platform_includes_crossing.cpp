@@ -2,7 +2,7 @@
 // includes the settings file, which sits above the platform, and a widget by its module's path.
 // The system's own headers pass.
 #include "platform/files.h"
-#include "render/CSettingsFile.h"
+#include "render/settingsfile/CSettingsFile.h"
 
 #include <QtWidgets/QWidget>
 #include <xcb/xcb.h>

@@ -1,8 +1,8 @@
 // Compiled as the scene library compiles its sources: with CROSS_LAYER it includes the scene
 // widget, which the scene cannot see, and must not compile.
-#include "render/CVector3.h"
+#include "render/base/CVector3.h"
 #ifdef CROSS_LAYER
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #endif
 
 double reachUpInclude()

@@ -1,7 +1,7 @@
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 #include "tests/support/ObjectView.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 #include "tests/support/ObjectView.h"
 
 #include <QtTest>

@@ -2,8 +2,8 @@
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
-#include "render/CTrigTable.h"
-#include "render/RefillSet.h"
+#include "render/base/CTrigTable.h"
+#include "render/base/RefillSet.h"
 #include "sea/CSeaGL.h"
 #include "sea/CSeaWave.h"
 

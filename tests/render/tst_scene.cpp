@@ -3,7 +3,7 @@
 #include "objects/CRainGL.h"
 #include "objects/CTornadoDrop.h"
 #include "objects/CTornadoGL.h"
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "sea/CSeaGL.h"
 #include "tests/support/ObjectView.h"
 #include "tests/support/SettingsFolder.h"

@@ -1,5 +1,5 @@
-#include "render/CSettingsTable.h"
-#include "render/QtSea.h"
+#include "render/settingsfile/CSettingsTable.h"
+#include "render/view/QtSea.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/SettingsText.h"
 #include "tests/support/testsupport.h"

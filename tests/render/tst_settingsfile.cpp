@@ -1,4 +1,4 @@
-#include "render/CSettingsFile.h"
+#include "render/settingsfile/CSettingsFile.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/ForeignValues.h"
 #include "tests/support/RunFlagHolder.h"

@@ -1,4 +1,4 @@
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "tests/support/PulseSink.h"
 #include "tests/support/SettingsFolder.h"
 

@@ -1,5 +1,5 @@
-#include "render/CTrigTable.h"
-#include "render/CVector3.h"
+#include "render/base/CTrigTable.h"
+#include "render/base/CVector3.h"
 
 #include <QtTest>
 

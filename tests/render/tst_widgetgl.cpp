@@ -1,4 +1,4 @@
-#include "render/QtWidgetGL.h"
+#include "render/view/QtWidgetGL.h"
 #include "tests/support/ChildRun.h"
 
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 #include "sea/CSeaGL.h"
 #include "sea/CSeaWave.h"
 #include "tests/support/ObjectView.h"

@@ -1,4 +1,4 @@
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "settings/Marivo3F.h"
 #include "settings/QtColorButton.h"
 #include "tests/settings/colordialoganswer.h"

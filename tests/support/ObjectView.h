@@ -1,7 +1,7 @@
 #ifndef OBJECTVIEW_H
 #define OBJECTVIEW_H
 
-#include "render/QtWidgetGL.h"
+#include "render/view/QtWidgetGL.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,7 +1,7 @@
 #ifndef RUNFLAGHOLDER_H
 #define RUNFLAGHOLDER_H
 
-#include "render/CSettingsFile.h"
+#include "render/settingsfile/CSettingsFile.h"
 
 #include <QString>
 

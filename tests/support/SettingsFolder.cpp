@@ -1,6 +1,6 @@
 #include "tests/support/SettingsFolder.h"
 
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #ifndef SETTINGSTEXT_H
 #define SETTINGSTEXT_H
 
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "tests/support/SettingsLiterals.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 // from the unpacked package: the preview's height, the fixed size a fifth wider than the layout
 // needs, and every control whole inside its box. The real Marivo.scr shows the same dialog; this
 // program looks at it from inside, where the widgets can be measured.
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 #include "settings/Marivo3F.h"
 #include "tests/windows/report.h"
 

@@ -1,9 +1,9 @@
-#include "render/CSettingsFile.h"
+#include "render/settingsfile/CSettingsFile.h"
 
 #include "platform/files.h"
-#include "render/CIniGuard.h"
-#include "render/CRunFlagLocks.h"
-#include "render/CSettingsTable.h"
+#include "render/settingsfile/CIniGuard.h"
+#include "render/settingsfile/CRunFlagLocks.h"
+#include "render/settingsfile/CSettingsTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "render/CRunFlag.h"
+#include "render/view/CRunFlag.h"
 
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 
 QString CRunFlag::key(Flag flag)
 {

@@ -1,7 +1,7 @@
 #ifndef QTSEA_H
 #define QTSEA_H
 
-#include "render/QtWidgetGL.h"
+#include "render/view/QtWidgetGL.h"
 
 #include <QColor>
 #include <QString>

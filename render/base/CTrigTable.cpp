@@ -1,4 +1,4 @@
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 
-#include "render/CSettingsFile.h"
-#include "render/CSettingsTable.h"
+#include "render/settingsfile/CSettingsFile.h"
+#include "render/settingsfile/CSettingsTable.h"
 
 #include "objects/CBalloonGL.h"
 #include "objects/CRainGL.h"
 #include "objects/CTornadoGL.h"
 #include "platform/windowing.h"
-#include "render/CTrigTable.h"
+#include "render/base/CTrigTable.h"
 #include "sea/CSeaGL.h"
 
 #include <QMediaPlayer>

@@ -1,4 +1,4 @@
-#include "render/CRunFlagLocks.h"
+#include "render/settingsfile/CRunFlagLocks.h"
 
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "render/CIniGuard.h"
+#include "render/settingsfile/CIniGuard.h"
 
 #include <QFile>
 #include <QFileInfo>

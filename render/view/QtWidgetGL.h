@@ -1,7 +1,7 @@
 #ifndef QTWIDGETGL_H
 #define QTWIDGETGL_H
 
-#include "render/CVector3.h"
+#include "render/base/CVector3.h"
 
 #include <QOpenGLWidget>
 

@@ -1,4 +1,4 @@
-#include "render/CVector3.h"
+#include "render/base/CVector3.h"
 
 CVector3::CVector3(const double& x, const double& y, const double& z) : x(x), y(y), z(z) {}
 

@@ -1,4 +1,4 @@
-#include "render/QtWidgetGL.h"
+#include "render/view/QtWidgetGL.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
-#include "render/CSettingsTable.h"
+#include "render/settingsfile/CSettingsTable.h"
 
-#include "render/QtSea.h"
+#include "render/view/QtSea.h"
 
 #include <QColor>
 
