@@ -1,7 +1,8 @@
 #include "settings/Marivo3F.h"
 
-#include "render/view/CRunFlag.h"
 #include "render/settingsfile/CSettingsTable.h"
+#include "render/view/CRunFlag.h"
+#include "render/view/CSceneSettings.h"
 #include "render/view/QtSea.h"
 #include "settings/QtColorButton.h"
 
@@ -17,10 +18,10 @@
 
 namespace {
 
-// The controls of the settings, each named after its key and started from the preview's value
-// through the settings table. Every control gets its value before it is connected, so building
-// the dialog never writes into the preview; a slider clamps a stored count silently and the
-// preview keeps it.
+// The controls of the settings, each named after its key, of the kind and scale its setting
+// declares and started from the preview's value. Every control gets its value before it is
+// connected, so building the dialog never writes into the preview; a slider clamps a stored count
+// silently and the preview keeps it.
 class SettingsGrid
 {
 public:
@@ -33,36 +34,43 @@ public:
         grid->addWidget(new QLabel(text, grid->parentWidget()), row, column);
     }
 
-    void addCheckBox(const char* key, const QString& text, int row, int column, const char* slot)
+    // The control of the setting at row and column, calling slot on each change; a check box
+    // shows text, a slider spans three columns.
+    void add(const char* key, int row, int column, const char* slot, const QString& text = {})
     {
-        auto* box = new QCheckBox(text, grid->parentWidget());
-        box->setChecked(value(key).toBool());
-        place(box, key, SIGNAL(stateChanged(int)), slot, row, column);
+        const CSetting* setting = CSettingsTable::find(QLatin1String(key));
+        const QVariant value = CSceneSettings::get(*preview, QLatin1String(key));
+        switch (setting ? setting->control : CSetting::NoControl) {
+        case CSetting::CheckBox: {
+            auto* box = new QCheckBox(text, grid->parentWidget());
+            box->setChecked(value.toBool());
+            place(box, key, SIGNAL(stateChanged(int)), slot, row, column);
+            break;
+        }
+        case CSetting::ColourButton:
+            place(new QtColorButton(value.value<QColor>(), grid->parentWidget()), key,
+                  SIGNAL(colorChange(QColor)), slot, row, column);
+            break;
+        case CSetting::Slider:
+            place(slider(setting->slider, value.toInt()), key, SIGNAL(valueChanged(int)), slot, row,
+                  column, 3);
+            break;
+        case CSetting::NoControl:
+            break;
+        }
     }
 
-    void addColorButton(const char* key, int row, const char* slot)
+private:
+    QSlider* slider(const CSetting::Scale& scale, int value) const
     {
-        auto* button = new QtColorButton(value(key).value<QColor>(), grid->parentWidget());
-        place(button, key, SIGNAL(colorChange(QColor)), slot, row, 1);
-    }
-
-    void addSlider(const char* key, int row, const char* slot)
-    {
-        const CSetting::Slider& scale = CSettingsTable::find(QLatin1String(key))->slider;
         auto* slider = new QSlider(Qt::Horizontal, grid->parentWidget());
         slider->setSingleStep(scale.singleStep);
         slider->setPageStep(scale.pageStep);
         slider->setRange(scale.minimum, scale.maximum);
         slider->setTickInterval(scale.tickInterval);
         slider->setTickPosition(QSlider::TicksBothSides);
-        slider->setValue(value(key).toInt());
-        place(slider, key, SIGNAL(valueChanged(int)), slot, row, 2, 3);
-    }
-
-private:
-    QVariant value(const char* key) const
-    {
-        return CSettingsTable::find(QLatin1String(key))->get(*preview);
+        slider->setValue(value);
+        return slider;
     }
 
     void place(QWidget* control, const char* key, const char* signal, const char* slot, int row,
@@ -83,24 +91,22 @@ QGroupBox* createSettingsBox(QWidget* dialog, const QtSea* p)
     auto* box = new QGroupBox(dialog);
     SettingsGrid grid(box, dialog, p);
     grid.addLabel(QObject::tr("Sea waves:"), 0, 0);
-    grid.addColorButton("SeaColor", 0, SLOT(slotColorButtonSea(QColor)));
-    grid.addSlider("SeaWave", 0, SLOT(slotSliderSea(int)));
-    grid.addCheckBox("SeaWired", QObject::tr("Wired"), 2, 1, SLOT(slotCheckBoxSeaWired(int)));
-    grid.addCheckBox("SeaTextured", QObject::tr("Textured"), 2, 2,
-                     SLOT(slotCheckBoxSeaTextured(int)));
-    grid.addCheckBox("SeaFog", QObject::tr("Foggy"), 2, 3, SLOT(slotCheckBoxSeaFog(int)));
-    grid.addCheckBox("Flow", QObject::tr("Flow"), 2, 4, SLOT(slotCheckBoxSeaFlow(int)));
-    grid.addCheckBox("Balloon", QObject::tr("Balloon"), 3, 0, SLOT(slotCheckBoxBalloon(int)));
-    grid.addColorButton("BalloonColor", 3, SLOT(slotColorButtonBalloon(QColor)));
-    grid.addCheckBox("BalloonTexture", QObject::tr("Texture"), 3, 2,
-                     SLOT(slotCheckBoxBalloonTexture(int)));
-    grid.addCheckBox("Rain", QObject::tr("Rain"), 4, 0, SLOT(slotCheckBoxRain(int)));
-    grid.addColorButton("RainColor", 4, SLOT(slotColorButtonRain(QColor)));
-    grid.addSlider("RainDrop", 4, SLOT(slotSliderRain(int)));
-    grid.addCheckBox("Tornado", QObject::tr("Tornado"), 5, 0, SLOT(slotCheckBoxTornado(int)));
-    grid.addColorButton("TornadoColor", 5, SLOT(slotColorButtonTornado(QColor)));
-    grid.addSlider("TornadoDrop", 5, SLOT(slotSliderTornado(int)));
-    grid.addCheckBox("Sound", QObject::tr("Sound"), 6, 0, SLOT(slotCheckBoxSound(int)));
+    grid.add("SeaColor", 0, 1, SLOT(slotColorButtonSea(QColor)));
+    grid.add("SeaWave", 0, 2, SLOT(slotSliderSea(int)));
+    grid.add("SeaWired", 2, 1, SLOT(slotCheckBoxSeaWired(int)), QObject::tr("Wired"));
+    grid.add("SeaTextured", 2, 2, SLOT(slotCheckBoxSeaTextured(int)), QObject::tr("Textured"));
+    grid.add("SeaFog", 2, 3, SLOT(slotCheckBoxSeaFog(int)), QObject::tr("Foggy"));
+    grid.add("Flow", 2, 4, SLOT(slotCheckBoxSeaFlow(int)), QObject::tr("Flow"));
+    grid.add("Balloon", 3, 0, SLOT(slotCheckBoxBalloon(int)), QObject::tr("Balloon"));
+    grid.add("BalloonColor", 3, 1, SLOT(slotColorButtonBalloon(QColor)));
+    grid.add("BalloonTexture", 3, 2, SLOT(slotCheckBoxBalloonTexture(int)), QObject::tr("Texture"));
+    grid.add("Rain", 4, 0, SLOT(slotCheckBoxRain(int)), QObject::tr("Rain"));
+    grid.add("RainColor", 4, 1, SLOT(slotColorButtonRain(QColor)));
+    grid.add("RainDrop", 4, 2, SLOT(slotSliderRain(int)));
+    grid.add("Tornado", 5, 0, SLOT(slotCheckBoxTornado(int)), QObject::tr("Tornado"));
+    grid.add("TornadoColor", 5, 1, SLOT(slotColorButtonTornado(QColor)));
+    grid.add("TornadoDrop", 5, 2, SLOT(slotSliderTornado(int)));
+    grid.add("Sound", 6, 0, SLOT(slotCheckBoxSound(int)), QObject::tr("Sound"));
     return box;
 }
 

@@ -9,6 +9,7 @@
 // unless QT_QPA_PLATFORM says otherwise; it still draws through the X display's GL, so run it
 // on a desktop or on a private X server (tools/make-scene-picture starts one).
 #include "render/settingsfile/CSettingsTable.h"
+#include "render/view/CSceneSettings.h"
 #include "render/view/QtSea.h"
 
 #include <QApplication>
@@ -66,11 +67,11 @@ bool apply(QtSea& scene, const QStringList& settings, QString& error)
     for (const QString& setting : settings) {
         const int eq = setting.indexOf('=');
         const CSetting* known = eq < 1 ? nullptr : CSettingsTable::find(setting.left(eq));
-        if (!known) {
+        if (!known || known->owner != CSetting::Scene) {
             error = QStringLiteral("unknown setting \"%1\"").arg(setting);
             return false;
         }
-        known->set(scene, known->fromFile(setting.mid(eq + 1)));
+        CSceneSettings::set(scene, known->key, known->fromFile(setting.mid(eq + 1)));
     }
     return true;
 }

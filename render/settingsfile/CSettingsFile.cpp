@@ -1,7 +1,7 @@
 #include "render/settingsfile/CSettingsFile.h"
 
 #include "platform/files.h"
-#include "render/settingsfile/CIniGuard.h"
+#include "render/settingsfile/CIniFile.h"
 #include "render/settingsfile/CRunFlagLocks.h"
 #include "render/settingsfile/CSettingsTable.h"
 
@@ -134,30 +134,29 @@ void CSettingsFile::setDirectory(const QString& directory)
 QVariantMap CSettingsFile::read() const
 {
     QVariantMap values;
-    const CIniGuard file(filePath);
-    if (file.isMissing()) {
-        for (const CSetting& setting : CSettingsTable::all())
-            values.insert(setting.key, setting.byDefault);
-        return values;
-    }
-    QStringList keys;
+    const CIniFile file(filePath);
     for (const CSetting& setting : CSettingsTable::all())
-        keys << setting.key;
-    const QVariantMap stored = file.values(keys);
-    for (const CSetting& setting : CSettingsTable::all())
-        values.insert(setting.key, setting.fromFile(stored.value(setting.key)));
+        values.insert(setting.key, file.isMissing() ? setting.byDefault
+                                                    : setting.fromFile(file.value(setting.key)));
     return values;
 }
 
 void CSettingsFile::write(const QVariantMap& values) const
 {
-    QVariantMap written;
+    QMap<QString, QByteArray> texts;
+    const CIniFile file(filePath);
     for (const CSetting& setting : CSettingsTable::all()) {
         const auto value = values.constFind(setting.key);
-        if (value != values.constEnd())
-            written.insert(setting.key, *value);
+        if (value == values.constEnd())
+            continue;
+        // A setting of the saver nobody chose stays out of the file: a file written by a scene
+        // holds the scene's settings, as it always did.
+        const bool chosen = setting.owner == CSetting::Scene || file.has(setting.key) ||
+                            setting.fromFile(*value) != setting.byDefault;
+        if (chosen)
+            texts.insert(setting.key, setting.toFile(*value));
     }
-    CIniGuard::write(filePath, written);
+    CIniFile::write(filePath, texts);
 }
 
 void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariantMap& settings)
@@ -177,7 +176,7 @@ void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariant
     }
     if (!QFile::exists(filePath))
         write(settings);
-    CIniGuard::write(filePath, {{flag, value}});
+    CIniFile::write(filePath, {{flag, CIniFile::encoded(value)}});
 }
 
 // A flag left true in the file by a process that was killed means nothing; with several holders

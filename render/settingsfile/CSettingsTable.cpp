@@ -1,91 +1,62 @@
 #include "render/settingsfile/CSettingsTable.h"
 
-#include "render/view/QtSea.h"
-
 #include <QColor>
-
-#include <algorithm>
-#include <limits>
-#include <type_traits>
 
 namespace {
 
-template <typename T> constexpr CSetting::Type typeOf()
+CSetting declared(const char* key, CSetting::Kind kind, const QVariant& byDefault,
+                  const CSetting::Scale& slider = {})
 {
-    if constexpr (std::is_same_v<T, bool>)
-        return CSetting::Bool;
-    else if constexpr (std::is_same_v<T, int>)
-        return CSetting::Count;
-    else
-        return CSetting::Colour;
+    CSetting setting;
+    setting.key = QString::fromLatin1(key);
+    setting.kind = kind;
+    setting.byDefault = byDefault;
+    setting.control = kind == CSetting::Bool     ? CSetting::CheckBox
+                      : kind == CSetting::Colour ? CSetting::ColourButton
+                      : kind == CSetting::Count  ? CSetting::Slider
+                                                 : CSetting::NoControl;
+    setting.slider = slider;
+    return setting;
 }
 
-template <typename T>
-CSetting entry(const char* key, const T& byDefault, T (QtSea::*getter)() const,
-               void (QtSea::*setter)(const T&), const CSetting::Slider& slider = {})
+// A setting of the full-screen saver and hack mode, not of a scene; no dialog offers it yet.
+CSetting ofSaver(CSetting setting, const QStringList& choices = {})
 {
-    return {QString::fromLatin1(key),
-            typeOf<T>(),
-            QVariant::fromValue(byDefault),
-            slider,
-            [getter](const QtSea& scene) { return QVariant::fromValue((scene.*getter)()); },
-            [setter](QtSea& scene, const QVariant& value) { (scene.*setter)(value.value<T>()); }};
-}
-
-QColor colorFrom(const QVariant& value)
-{
-    QColor color;
-    const QString name = value.toString();
-    // An empty or unknown name leaves the colour invalid, which reads as black.
-    if (QColor::isValidColor(name))
-        color.setNamedColor(name);
-    return color;
+    setting.owner = CSetting::Saver;
+    setting.control = CSetting::NoControl;
+    setting.choices = choices;
+    return setting;
 }
 
 } // namespace
 
-QVariant CSetting::fromFile(const QVariant& stored) const
-{
-    switch (type) {
-    case Bool:
-        return stored.toBool();
-    case Count: {
-        // Read wide and held to the int range: a count beyond it is the most or the least there
-        // is, not whatever its low bits make.
-        bool ok = false;
-        const qlonglong count = stored.toLongLong(&ok);
-        if (!ok)
-            return 0;
-        return static_cast<int>(std::clamp<qlonglong>(count, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-    }
-    case Colour:
-        break;
-    }
-    return colorFrom(stored);
-}
-
 const QVector<CSetting>& CSettingsTable::all()
 {
-    static const CSetting::Slider waves{2, 100, 1, 10, 10};
-    static const CSetting::Slider drops{1000, 100000, 1, 10000, 10000};
+    using S = CSetting;
+    static const S::Scale waves{2, 100, 1, 10, 10};
+    static const S::Scale drops{1000, 100000, 1, 10000, 10000};
     static const QVector<CSetting> table = {
-        entry("Balloon", true, &QtSea::isBalloon, &QtSea::setBalloon),
-        entry("BalloonColor", QColor(255, 0, 0), &QtSea::balloonColor, &QtSea::setBalloonColor),
-        entry("BalloonTexture", true, &QtSea::isBalloonTexture, &QtSea::setBalloonTexture),
-        entry("Rain", true, &QtSea::isRain, &QtSea::setRain),
-        entry("RainColor", QColor(85, 0, 127), &QtSea::rainColor, &QtSea::setRainColor),
-        entry("RainDrop", 20000, &QtSea::rainDrop, &QtSea::setRainDrop, drops),
-        entry("SeaColor", QColor(0, 0, 255), &QtSea::seaColor, &QtSea::setSeaColor),
-        entry("SeaFog", true, &QtSea::isSeaFog, &QtSea::setSeaFog),
-        entry("SeaTextured", true, &QtSea::isSeaTextured, &QtSea::setSeaTextured),
-        entry("SeaWave", 10, &QtSea::seaWave, &QtSea::setSeaWave, waves),
-        entry("SeaWired", false, &QtSea::isSeaWired, &QtSea::setSeaWired),
-        entry("Tornado", true, &QtSea::isTornado, &QtSea::setTornado),
-        entry("TornadoColor", QColor(192, 192, 192), &QtSea::tornadoColor, &QtSea::setTornadoColor),
-        entry("TornadoDrop", 20000, &QtSea::tornadoDrop, &QtSea::setTornadoDrop, drops),
-        entry("Flow", true, &QtSea::isSeaFlow, &QtSea::setSeaFlow),
-        entry("Sound", true, &QtSea::isSound, &QtSea::setSound),
+        declared("Balloon", S::Bool, true),
+        declared("BalloonColor", S::Colour, QColor(255, 0, 0)),
+        declared("BalloonTexture", S::Bool, true),
+        declared("Rain", S::Bool, true),
+        declared("RainColor", S::Colour, QColor(85, 0, 127)),
+        declared("RainDrop", S::Count, 20000, drops),
+        declared("SeaColor", S::Colour, QColor(0, 0, 255)),
+        declared("SeaFog", S::Bool, true),
+        declared("SeaTextured", S::Bool, true),
+        declared("SeaWave", S::Count, 10, waves),
+        declared("SeaWired", S::Bool, false),
+        declared("Tornado", S::Bool, true),
+        declared("TornadoColor", S::Colour, QColor(192, 192, 192)),
+        declared("TornadoDrop", S::Count, 20000, drops),
+        declared("Flow", S::Bool, true),
+        declared("Sound", S::Bool, true),
+        // The screens that show the scene; none named: every screen.
+        ofSaver(declared("Screens", S::Names, QStringList())),
+        // What the saver does on battery power or in power-saving mode.
+        ofSaver(declared("OnBattery", S::Choice, QStringLiteral("run")),
+                {QStringLiteral("run"), QStringLiteral("still"), QStringLiteral("black")}),
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "render/settingsfile/CSettingsFile.h"
 #include "render/settingsfile/CSettingsTable.h"
+#include "render/view/CSceneSettings.h"
 
 #include "objects/CBalloonGL.h"
 #include "objects/CRainGL.h"
@@ -351,8 +352,10 @@ bool QtSea::isSound() const
 void QtSea::loadSettings()
 {
     const QVariantMap values = settingsFile->read();
-    for (const CSetting& setting : CSettingsTable::all())
-        setting.set(*this, values.value(setting.key));
+    for (const CSetting& setting : CSettingsTable::all()) {
+        if (setting.owner == CSetting::Scene)
+            CSceneSettings::set(*this, setting.key, values.value(setting.key));
+    }
 }
 
 void QtSea::saveSettings()
@@ -363,8 +366,10 @@ void QtSea::saveSettings()
 QVariantMap QtSea::settingValues() const
 {
     QVariantMap values;
-    for (const CSetting& setting : CSettingsTable::all())
-        values.insert(setting.key, setting.get(*this));
+    for (const CSetting& setting : CSettingsTable::all()) {
+        if (setting.owner == CSetting::Scene)
+            values.insert(setting.key, CSceneSettings::get(*this, setting.key));
+    }
     return values;
 }
 

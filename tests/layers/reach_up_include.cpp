@@ -1,5 +1,6 @@
-// Compiled as the scene library compiles its sources: with CROSS_LAYER it includes the scene
-// widget, which the scene cannot see, and must not compile.
+// A scene source that includes the scene widget, which sits above the scene: it compiles (the
+// source root is on the scene's include path too), so the include check must refuse it. Without
+// CROSS_LAYER it builds with the project, so the check refuses the crossing alone.
 #include "render/base/CVector3.h"
 #ifdef CROSS_LAYER
 #include "render/view/QtSea.h"

@@ -121,14 +121,16 @@ void TestSettings::fileToScene()
     QCOMPARE(fileBytes(f.ini()), want);
 }
 
-// The README's settings table names every key in the table's order, with the range the dialog
-// offers and the default.
+// The README's settings table names every setting of the scene in the table's order, with the
+// range the dialog offers and the default.
 void TestSettings::readmeTableFollowsSettings()
 {
     QStringList table;
     for (const CSetting& setting : CSettingsTable::all()) {
+        if (setting.owner != CSetting::Scene)
+            continue;
         QString range, byDefault;
-        switch (setting.type) {
+        switch (setting.kind) {
         case CSetting::Bool:
             range = "true / false";
             byDefault = setting.byDefault.toBool() ? "true" : "false";
@@ -141,6 +143,9 @@ void TestSettings::readmeTableFollowsSettings()
             range = "colour";
             byDefault = setting.byDefault.value<QColor>().name();
             break;
+        case CSetting::Names:
+        case CSetting::Choice:
+            QFAIL(qPrintable("the scene has no setting of this kind: " + setting.key));
         }
         table << QStringList{setting.key, range, byDefault}.join(" | ");
     }

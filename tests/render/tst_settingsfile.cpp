@@ -68,13 +68,14 @@ QByteArray hugeImage()
                                 pngChunk("IDAT", "\x78\x9c"));
 }
 
-// A file with a value the program does not write, in [General] or in a section of its own,
-// between settings it does write; withFlag adds the line a run flag put down leaves.
-QByteArray fileAround(const QByteArray& value, bool inGeneral, bool withFlag)
+// A file with a value the program does not write under key, in [General] or in a section of its
+// own, between settings it does write; withFlag adds the line a run flag put down leaves (first,
+// as its key sorts before the others).
+QByteArray fileAround(const QByteArray& key, const QByteArray& value, bool inGeneral, bool withFlag)
 {
-    const QByteArray line = "Deep=" + value + '\n';
-    return "[General]\nSeaWave=7\n" + (inGeneral ? line : QByteArray()) + "Balloon=false\n" +
-           (withFlag ? "2F=false\n" : "") + "\n[Other]\nKeep=1\n" +
+    const QByteArray line = key + '=' + value + '\n';
+    return "[General]\n" + QByteArray(withFlag ? "2F=false\n" : "") + "SeaWave=7\n" +
+           (inGeneral ? line : QByteArray()) + "Balloon=false\n" + "\n[Other]\nKeep=1\n" +
            (inGeneral ? QByteArray() : line);
 }
 
@@ -160,13 +161,16 @@ void TestSettingsFile::hostileFiles()
 // Values the program does not write that Qt would rebuild at any cost (nested lists deep enough
 // to overflow the stack, a list or an image declaring gigabytes), and files over 1 MiB. A
 // process reading such a file and putting a run flag up and down ends normally, within limits
-// of time and memory, and says once what it left alone. The other settings read as written and
-// the file keeps every byte it had; a file over 1 MiB counts as missing and is never written.
+// of time and memory. Under a key of the program's the value reads as missing and the process
+// says so once; under a key of someone else's it is not even decoded. The other settings read as
+// written and the file keeps every byte it had; a file over 1 MiB counts as missing, is never
+// written, and the process says so once.
 void TestSettingsFile::foreignValues_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QStringList>("read");
+    QTest::addColumn<int>("said"); // lines on stderr
     const QStringList written{"SeaWave=7", "Balloon=0"};
     const QList<QPair<const char*, QByteArray>> values{
         {"lists nested 100000 deep", nestedLists(100000)},
@@ -174,13 +178,20 @@ void TestSettingsFile::foreignValues_data()
         {"image of 23000 x 23000", hugeImage()}};
     for (const bool inGeneral : {true, false}) {
         const char* section = inGeneral ? "[General]" : "[Other]";
-        for (const auto& value : values)
+        for (const auto& value : values) {
             QTest::addRow("%s in %s", value.first, section)
-                << fileAround(value.second, inGeneral, false)
-                << fileAround(value.second, inGeneral, true) << keyed(written, absentText);
-        const QByteArray deepest = fileAround(nestedLists(300000), inGeneral, false);
+                << fileAround("Deep", value.second, inGeneral, false)
+                << fileAround("Deep", value.second, inGeneral, true) << keyed(written, absentText)
+                << 0;
+        }
+        const QByteArray deepest = fileAround("Deep", nestedLists(300000), inGeneral, false);
         QTest::addRow("lists nested 300000 deep, over 1 MiB, in %s", section)
-            << deepest << deepest << keyed({}, defaultText);
+            << deepest << deepest << keyed({}, defaultText) << 1;
+    }
+    for (const auto& value : values) {
+        QTest::addRow("%s as RainDrop", value.first)
+            << fileAround("RainDrop", value.second, true, false)
+            << fileAround("RainDrop", value.second, true, true) << keyed(written, absentText) << 1;
     }
 }
 
@@ -189,6 +200,7 @@ void TestSettingsFile::foreignValues()
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, after);
     QFETCH(QStringList, read);
+    QFETCH(int, said);
     SettingsFolder f;
     QVERIFY(f.write(file));
     QProcess child;
@@ -200,17 +212,28 @@ void TestSettingsFile::foreignValues()
     QCOMPARE(report.mid(0, read.size()), read);
     const int grownMiB = report.value(read.size()).toInt();
     QVERIFY2(grownMiB < 200, qPrintable(QString("%1 MiB more address space").arg(grownMiB)));
-    const QStringList said =
+    const QStringList lines =
         QString::fromLocal8Bit(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().contains(f.ini()), qPrintable(said.first()));
-    QVERIFY(fileBytes(f.ini()) == after);
+    QCOMPARE(lines.size(), said);
+    if (said > 0)
+        QVERIFY2(lines.first().contains(f.ini()), qPrintable(lines.first()));
+    // Where the bytes part, with some context: the files are too large to print whole.
+    const QByteArray now = fileBytes(f.ini());
+    int at = 0;
+    while (at < now.size() && at < after.size() && now.at(at) == after.at(at))
+        ++at;
+    QVERIFY2(now == after,
+             qPrintable(QString("bytes differ at %1: \"%2\" for \"%3\"")
+                            .arg(at)
+                            .arg(QString::fromLatin1(now.mid(at, 40).toPercentEncoding()))
+                            .arg(QString::fromLatin1(after.mid(at, 40).toPercentEncoding()))));
 }
 
 // Writing into a file with a value the program does not write: its lines for the keys written
 // take the place of those keys' lines in [General] (however that is spelt, in however many
-// parts), the others follow the last line of [General]; comments, other sections and the value
-// stay byte for byte, and the settings read back as written.
+// parts), the others go before the first key of [General] that sorts after them, or after its
+// last line; comments, other sections and the value stay byte for byte, and the settings read
+// back as written.
 void TestSettingsFile::writtenAroundForeignValues()
 {
     const QByteArray foreign = "Deep=" + variantValue(9, be32(0x80000000)) + '\n';
@@ -222,9 +245,10 @@ void TestSettingsFile::writtenAroundForeignValues()
     QCOMPARE(settings.read().value("SeaWave").toInt(), 7);
     settings.write({{"SeaWave", 42}, {"Sound", false}, {"RainColor", QColor(1, 2, 3)}});
     QCOMPARE(fileBytes(f.ini()),
-             head + "=42" + tail +
-                 "\nRainColor=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\x1\\x1\\x2\\x2\\x3\\x3\\0\\0)"
-                 "\nSound=false\n");
+             "; by hand\n[general]\n"
+             "RainColor=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\x1\\x1\\x2\\x2\\x3\\x3\\0\\0)\n"
+             "SeaWave=42" +
+                 tail + "\nSound=false\n");
     QCOMPARE(SettingsText::fromValues(settings.read()),
              keyed({"SeaWave=42", "Rain=0", "RainColor=#010203", "Sound=0"}, absentText));
 }
