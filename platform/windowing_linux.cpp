@@ -242,17 +242,47 @@ bool prepareForForeignWindow(const char* display)
     return true;
 }
 
-void prepareForFullScreen()
+namespace {
+
+SessionType sessionType()
 {
-    // A compositor's socket makes a Wayland session, whatever the login recorded: sway started
-    // from a text console runs with XDG_SESSION_TYPE=tty. Only an explicit x11 stays X11, for
-    // an X session that a nested compositor's socket variable leaked into. WAYLAND_SOCKET is
-    // only looked at: connecting would take its descriptor from Qt.
+    const QByteArray type = qgetenv("XDG_SESSION_TYPE").toLower();
+    if (type == "wayland")
+        return SessionType::Wayland;
+    return type == "x11" ? SessionType::X11 : SessionType::Other;
+}
+
+// Xwayland tells itself apart by an extension of its own name. One round trip on a connection
+// of our own, closed before Qt opens its own.
+XServer xServer(const char* display)
+{
+    if (!display && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return XServer::NotNamed;
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    XServer server = XServer::Unreachable;
+    if (xcb_connection_has_error(c) == 0) {
+        static const char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        if (reply)
+            server = reply->present ? XServer::Xwayland : XServer::Other;
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return server;
+}
+
+} // namespace
+
+void prepareForFullScreen(const char* display)
+{
+    // WAYLAND_SOCKET is only looked at: connecting would take its descriptor from Qt.
     const bool socket = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
     if (!socket || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
-    if (qgetenv("XDG_SESSION_TYPE").toLower() == "x11") {
+    const SessionType type = sessionType();
+    if (!fullScreenOnWayland(type, type == SessionType::Other ? xServer(display) : XServer::NotNamed)) {
         // Qt 6 would take the socket for a Wayland session on its own.
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         return;
