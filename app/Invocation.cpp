@@ -196,7 +196,7 @@ bool Invocation::preparePlatform() const
     if (m_mode == Mode::Settings)
         return true;
     if (m_mode == Mode::FullScreen) {
-        Platform::prepareForFullScreen();
+        Platform::prepareForFullScreen(m_display.isNull() ? nullptr : m_display.constData());
         return true;
     }
     if (Platform::prepareForForeignWindow(m_display.isNull() ? nullptr : m_display.constData()))

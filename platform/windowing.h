@@ -45,13 +45,31 @@ bool displayIsOn();
 // Returns false when no X display can be reached: the mode cannot run. Windows: always true.
 bool prepareForForeignWindow(const char* display);
 
-// Called before the application object exists by the full-screen saver. In a Wayland session
-// (a compositor's socket in the environment and no XDG_SESSION_TYPE=x11) the saver is a Wayland
-// client of its own (X11 only where Qt's Wayland platform is missing), and its windows are
-// overlay layer surfaces where the build and the compositor offer them; with XDG_SESSION_TYPE=x11
-// it stays an X11 client. What the user chose (QT_QPA_PLATFORM, QT_WAYLAND_SHELL_INTEGRATION)
-// stands. Windows: nothing.
-void prepareForFullScreen();
+// What the session's environment and its X server tell of the session, for the full-screen
+// saver's choice of Qt platform.
+enum class SessionType { Wayland, X11, Other };                // XDG_SESSION_TYPE (tty, unset, ...)
+enum class XServer { NotNamed, Unreachable, Xwayland, Other }; // the X display, when one is named
+
+// Whether the full-screen saver is a Wayland client, given a compositor's socket in the
+// environment. A session type of wayland or x11 says it; otherwise (a compositor or an X server
+// started from a console keeps tty) the X display tells: a compositor's own X server is
+// Xwayland, so any other X server that answers is the real screen, and a Wayland socket beside
+// it leaked in (a nested compositor's).
+inline bool fullScreenOnWayland(SessionType type, XServer x)
+{
+    if (type != SessionType::Other)
+        return type == SessionType::Wayland;
+    return x != XServer::Other;
+}
+
+// Called before the application object exists by the full-screen saver. With a compositor's
+// socket in the environment and fullScreenOnWayland true, the saver is a Wayland client of its
+// own (X11 only where Qt's Wayland platform is missing), and its windows are overlay layer
+// surfaces where the build and the compositor offer them; otherwise it stays an X11 client.
+// display is the X display the command line names (-display), null for DISPLAY; it is asked
+// only when the session type does not tell. What the user chose (QT_QPA_PLATFORM,
+// QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
+void prepareForFullScreen(const char* display);
 
 // Called before a scene makes its media player. Windows: Qt's media back end builds its graph on
 // a thread of its own that never joins a COM apartment, which works only while the process has

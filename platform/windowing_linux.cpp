@@ -1,5 +1,6 @@
 #include "platform/windowing.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
 #include <QtGui/qguiapplication_platform.h>
@@ -14,6 +15,10 @@
 // Only for the two macros that read Xlib's display record; nothing of Xlib is called. Included
 // after Qt, whose headers it would otherwise meet with its short macro names.
 #include <X11/Xlib.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -242,17 +247,96 @@ bool prepareForForeignWindow(const char* display)
     return true;
 }
 
-void prepareForFullScreen()
+namespace {
+
+SessionType sessionType()
 {
-    // A compositor's socket makes a Wayland session, whatever the login recorded: sway started
-    // from a text console runs with XDG_SESSION_TYPE=tty. Only an explicit x11 stays X11, for
-    // an X session that a nested compositor's socket variable leaked into. WAYLAND_SOCKET is
-    // only looked at: connecting would take its descriptor from Qt.
+    const QByteArray type = qgetenv("XDG_SESSION_TYPE").toLower();
+    if (type == "wayland")
+        return SessionType::Wayland;
+    return type == "x11" ? SessionType::X11 : SessionType::Other;
+}
+
+// The process at the other end of a local socket (the one that listens on it); 0 when the
+// system cannot tell.
+pid_t peerProcess(int fd)
+{
+    ucred cred = {};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 ? cred.pid : 0;
+}
+
+pid_t parentProcess(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? pid_t(fields.at(1).toInt()) : 0;
+}
+
+// The compositor the Wayland socket of the environment leads to. A handed-over socket is only
+// asked about, never read.
+pid_t compositorProcess()
+{
+    bool handed = false;
+    const int handedFd = qEnvironmentVariableIntValue("WAYLAND_SOCKET", &handed);
+    if (handed)
+        return peerProcess(handedFd);
+    QByteArray path = qgetenv("WAYLAND_DISPLAY");
+    if (!path.startsWith('/'))
+        path = qgetenv("XDG_RUNTIME_DIR") + '/' + path;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return 0;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    pid_t pid = 0;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        pid = peerProcess(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return pid;
+}
+
+// A compositor's own X server is Xwayland, which it starts and whose socket it usually
+// listens on itself: the X connection's other end is then the compositor or its child. Newer
+// Xwayland also names itself by an extension. One round trip on a connection of our own,
+// closed before Qt opens its own.
+XServer xServer(const char* display)
+{
+    if (!display && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return XServer::NotNamed;
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    XServer server = XServer::Unreachable;
+    if (xcb_connection_has_error(c) == 0) {
+        static const char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        const pid_t x = peerProcess(xcb_get_file_descriptor(c));
+        const pid_t compositor = x > 0 ? compositorProcess() : 0;
+        const bool own = compositor > 0 && (x == compositor || parentProcess(x) == compositor);
+        server = (reply && reply->present) || own ? XServer::Xwayland : XServer::Other;
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return server;
+}
+
+} // namespace
+
+void prepareForFullScreen(const char* display)
+{
+    // WAYLAND_SOCKET is only looked at: connecting would take its descriptor from Qt.
     const bool socket = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
     if (!socket || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
-    if (qgetenv("XDG_SESSION_TYPE").toLower() == "x11") {
+    const SessionType type = sessionType();
+    if (!fullScreenOnWayland(type,
+                             type == SessionType::Other ? xServer(display) : XServer::NotNamed)) {
         // Qt 6 would take the socket for a Wayland session on its own.
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         return;

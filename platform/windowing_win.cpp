@@ -115,7 +115,7 @@ bool prepareForForeignWindow(const char*)
     return true;
 }
 
-void prepareForFullScreen() {}
+void prepareForFullScreen(const char*) {}
 
 void prepareSoundThreads()
 {

@@ -128,6 +128,8 @@ QSet<int> openDescriptors()
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Platform::SessionType)
+Q_DECLARE_METATYPE(Platform::XServer)
 
 class TestPlatform : public QObject
 {
@@ -149,6 +151,8 @@ private slots:
     void secondStopSignalEndsHungProcess();
     void fullScreenPlatformFollowsSession_data();
     void fullScreenPlatformFollowsSession();
+    void waylandOnlyWhereTheXServerIsXwayland_data();
+    void waylandOnlyWhereTheXServerIsXwayland();
     void hungProcess();
 
 private:
@@ -426,42 +430,60 @@ void TestPlatform::secondStopSignalEndsHungProcess()
 
 void TestPlatform::fullScreenPlatformFollowsSession_data()
 {
-    // A null value is a variable that is not set.
+    // A null value is a variable that is not set; "x11" as the X display is the test's own
+    // X server (an Xvfb), ":9999" one that does not answer.
+    QTest::addColumn<QByteArray>("xDisplay");
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QByteArray>("socket");
     QTest::addColumn<QByteArray>("session");
     QTest::addColumn<QByteArray>("chosen");   // QT_QPA_PLATFORM the user set
     QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM afterwards
     const QByteArray unset;
+    const QByteArray x11 = "x11";
+    const QByteArray gone = ":9999";
     const QByteArray both = "wayland;xcb";
     const QByteArray x11First = "xcb;wayland";
     QTest::newRow("wayland session")
-        << QByteArray("wayland-1") << unset << QByteArray("wayland") << unset << both;
+        << x11 << QByteArray("wayland-1") << unset << QByteArray("wayland") << unset << both;
     QTest::newRow("started from a console")
-        << QByteArray("wayland-1") << unset << QByteArray("tty") << unset << both;
-    QTest::newRow("no session type") << QByteArray("wayland-1") << unset << unset << unset << both;
+        << unset << QByteArray("wayland-1") << unset << QByteArray("tty") << unset << both;
+    QTest::newRow("no session type")
+        << unset << QByteArray("wayland-1") << unset << unset << unset << both;
     QTest::newRow("socket handed over")
-        << unset << QByteArray("5") << QByteArray("tty") << unset << both;
+        << unset << unset << QByteArray("5") << QByteArray("tty") << unset << both;
     QTest::newRow("x11 session, nested compositor's socket")
-        << QByteArray("wayland-1") << unset << QByteArray("x11") << unset << x11First;
+        << x11 << QByteArray("wayland-1") << unset << QByteArray("x11") << unset << x11First;
     QTest::newRow("X11 in capitals")
-        << QByteArray("wayland-1") << unset << QByteArray("X11") << unset << x11First;
-    QTest::newRow("no compositor") << unset << unset << QByteArray("wayland") << unset << unset;
+        << x11 << QByteArray("wayland-1") << unset << QByteArray("X11") << unset << x11First;
+    QTest::newRow("X from a console, nested compositor's socket")
+        << x11 << QByteArray("wayland-1") << unset << QByteArray("tty") << unset << x11First;
+    QTest::newRow("X without session type, socket handed over")
+        << x11 << unset << QByteArray("5") << unset << unset << x11First;
+    QTest::newRow("from a console, X display that does not answer")
+        << gone << QByteArray("wayland-1") << unset << QByteArray("tty") << unset << both;
+    QTest::newRow("no compositor")
+        << x11 << unset << unset << QByteArray("wayland") << unset << unset;
     QTest::newRow("empty socket name")
-        << QByteArray("") << unset << QByteArray("wayland") << unset << unset;
-    QTest::newRow("the user's choice") << QByteArray("wayland-1") << unset << QByteArray("tty")
-                                       << QByteArray("xcb") << QByteArray("xcb");
+        << unset << QByteArray("") << unset << QByteArray("wayland") << unset << unset;
+    QTest::newRow("the user's choice")
+        << x11 << QByteArray("wayland-1") << unset << QByteArray("tty") << QByteArray("xcb")
+        << QByteArray("xcb");
 }
 
-// Which platform the full-screen saver asks Qt for, by what the environment says of the session.
+// Which platform the full-screen saver asks Qt for, by what the environment says of the session
+// and, where it does not tell, by the X server DISPLAY names.
 void TestPlatform::fullScreenPlatformFollowsSession()
 {
+    QFETCH(QByteArray, xDisplay);
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, socket);
     QFETCH(QByteArray, session);
     QFETCH(QByteArray, chosen);
     QFETCH(QByteArray, platform);
-    const QList<QByteArray> names = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+    const QByteArray ownX = qgetenv("DISPLAY");
+    QVERIFY2(!ownX.isEmpty(), "the test needs its X server (with-xvfb)");
+    const QList<QByteArray> names = {"DISPLAY",         "WAYLAND_DISPLAY",
+                                     "WAYLAND_SOCKET",  "XDG_SESSION_TYPE",
                                      "QT_QPA_PLATFORM", "QT_WAYLAND_SHELL_INTEGRATION"};
     QMap<QByteArray, QByteArray> saved;
     for (const QByteArray& name : names) {
@@ -474,17 +496,55 @@ void TestPlatform::fullScreenPlatformFollowsSession()
         else
             qputenv(name, value);
     };
+    set("DISPLAY", xDisplay == "x11" ? ownX : xDisplay);
     set("WAYLAND_DISPLAY", display);
     set("WAYLAND_SOCKET", socket);
     set("XDG_SESSION_TYPE", session);
     set("QT_QPA_PLATFORM", chosen);
     qunsetenv("QT_WAYLAND_SHELL_INTEGRATION");
-    Platform::prepareForFullScreen();
+    Platform::prepareForFullScreen(nullptr);
     const QByteArray result =
         qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM") : QByteArray();
     for (const QByteArray& name : names)
         set(name.constData(), saved.value(name));
     QCOMPARE(result, platform);
+}
+
+void TestPlatform::waylandOnlyWhereTheXServerIsXwayland_data()
+{
+    using Platform::SessionType;
+    using Platform::XServer;
+    QTest::addColumn<SessionType>("type");
+    QTest::addColumn<XServer>("server");
+    QTest::addColumn<bool>("wayland");
+    const struct
+    {
+        const char* name;
+        SessionType type;
+        XServer server;
+        bool wayland;
+    } rows[] = {
+        {"wayland, X11 display", SessionType::Wayland, XServer::Other, true},
+        {"wayland, Xwayland", SessionType::Wayland, XServer::Xwayland, true},
+        {"x11, Xwayland", SessionType::X11, XServer::Xwayland, false},
+        {"x11, no X display", SessionType::X11, XServer::NotNamed, false},
+        {"x11, unreachable", SessionType::X11, XServer::Unreachable, false},
+        {"tty, X11 display", SessionType::Other, XServer::Other, false},
+        {"tty, Xwayland", SessionType::Other, XServer::Xwayland, true},
+        {"tty, no X display", SessionType::Other, XServer::NotNamed, true},
+        {"tty, unreachable", SessionType::Other, XServer::Unreachable, true},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s", row.name) << row.type << row.server << row.wayland;
+}
+
+// The rule alone, by what the session type and the X server say.
+void TestPlatform::waylandOnlyWhereTheXServerIsXwayland()
+{
+    QFETCH(Platform::SessionType, type);
+    QFETCH(Platform::XServer, server);
+    QFETCH(bool, wayland);
+    QCOMPARE(Platform::fullScreenOnWayland(type, server), wayland);
 }
 
 void TestPlatform::hungProcess()
