@@ -37,6 +37,7 @@ void warnOnce(bool& said, const QString& text)
 
 bool saidMissing = false;
 bool saidNotUnderstood = false;
+bool saidUnplaced = false;
 
 bool isLineBreak(char c)
 {
@@ -126,8 +127,8 @@ int hexValue(char c)
                                   : -1;
 }
 
-// A key as the file spells it: '\' stands for '/', %XX and %UXXXX for characters; slashes at
-// either end and doubled ones fall away. A key with a slash left is a key of a group.
+// A key as the file spells it: '\' stands for '/', %XX and %UXXXX for characters. A key with a
+// slash is a key of a group, never one of the program's.
 QString keyOf(const QByteArray& spelt)
 {
     QString key;
@@ -152,8 +153,7 @@ QString keyOf(const QByteArray& spelt)
         key += c == '\\' ? QLatin1Char('/') : QLatin1Char(c);
         ++i;
     }
-    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.join(QLatin1Char('/'));
+    return key;
 }
 
 int digitValue(char c, int base)
@@ -477,15 +477,43 @@ const CIniFile::Line* CIniFile::lastLineOf(const QString& key) const
     return nullptr;
 }
 
+bool CIniFile::decode(const Line& line, QVariant& value) const
+{
+    QStringList items;
+    return itemsOf(bytes, line.valueStart, line.start + line.length, items) &&
+           valueOf(items, value);
+}
+
+QHash<QString, CIniFile::Meaning> CIniFile::meanings() const
+{
+    QHash<QString, Meaning> all;
+    for (const Line& line : general) {
+        if (!line.isKey)
+            continue;
+        Meaning meaning;
+        meaning.understood = decode(line, meaning.value);
+        all.insert(keyCase == Qt::CaseInsensitive ? line.key.toLower() : line.key, meaning);
+    }
+    return all;
+}
+
+bool CIniFile::saysTheSame(const CIniFile& before, const QMap<QString, QByteArray>& texts) const
+{
+    QHash<QString, Meaning> wanted = before.meanings();
+    for (auto text = texts.constBegin(); text != texts.constEnd(); ++text) {
+        const QString key = keyCase == Qt::CaseInsensitive ? text.key().toLower() : text.key();
+        wanted[key] = fromBytes("k=" + text.value()).meanings().value(QStringLiteral("k"));
+    }
+    return meanings() == wanted;
+}
+
 QVariant CIniFile::value(const QString& key) const
 {
     const Line* line = lastLineOf(key);
     if (!line)
         return QVariant();
-    QStringList items;
     QVariant value;
-    if (itemsOf(bytes, line->valueStart, line->start + line->length, items) &&
-        valueOf(items, value))
+    if (decode(*line, value))
         return value;
     warnOnce(saidNotUnderstood,
              QStringLiteral("%1: line %2 holds a value of %3 that Marivo does not understand; "
@@ -590,8 +618,18 @@ bool CIniFile::write(const QString& path, const QMap<QString, QByteArray>& texts
     const CIniFile file(path);
     if (file.state == State::Refused)
         return false;
+    // Lines added after a quote that is never closed, or in place of one that took the next
+    // lines with it, would change what other lines say: such a file is left as it is.
+    const QByteArray spliced = file.spliced(texts);
+    if (!fromBytes(spliced).saysTheSame(file, texts)) {
+        warnOnce(saidUnplaced,
+                 QStringLiteral("%1: Marivo cannot write its settings there without changing what "
+                                "other lines say (a quote left open?); it leaves the file as it is")
+                     .arg(path));
+        return false;
+    }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.spliced(texts)) < 0)
+    if (!out.open(QIODevice::WriteOnly) || out.write(spliced) < 0)
         return false;
     return out.commit();
 }

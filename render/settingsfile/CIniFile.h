@@ -2,6 +2,7 @@
 #define CINIFILE_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -56,9 +57,24 @@ private:
         QString key;
     };
 
+    // What a key of [General] says: a value, or one not understood.
+    struct Meaning
+    {
+        bool understood = false;
+        QVariant value;
+        bool operator==(const Meaning& other) const
+        {
+            return understood == other.understood && value == other.value;
+        }
+    };
+
     CIniFile() = default;
     void parse();
     const Line* lastLineOf(const QString& key) const;
+    bool decode(const Line& line, QVariant& value) const;
+    QHash<QString, Meaning> meanings() const;
+    // Whether this file says what before said, with the keys' texts in place of their values.
+    bool saysTheSame(const CIniFile& before, const QMap<QString, QByteArray>& texts) const;
 
     QString filePath;
     QByteArray bytes;

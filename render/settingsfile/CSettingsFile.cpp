@@ -141,7 +141,7 @@ QVariantMap CSettingsFile::read() const
     return values;
 }
 
-void CSettingsFile::write(const QVariantMap& values) const
+bool CSettingsFile::write(const QVariantMap& values) const
 {
     QMap<QString, QByteArray> texts;
     const CIniFile file(filePath);
@@ -156,7 +156,7 @@ void CSettingsFile::write(const QVariantMap& values) const
         if (chosen)
             texts.insert(setting.key, setting.toFile(*value));
     }
-    CIniFile::write(filePath, texts);
+    return CIniFile::write(filePath, texts);
 }
 
 void CSettingsFile::writeRunFlag(const QString& flag, bool value, const QVariantMap& settings)

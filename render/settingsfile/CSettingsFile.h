@@ -25,8 +25,9 @@ public:
     // has its default; with one, a key that is missing or unreadable reads as false, 0 or an
     // invalid colour.
     QVariantMap read() const;
-    // Writes the settings of the table that values holds; other keys in the file stay.
-    void write(const QVariantMap& values) const;
+    // Writes the settings of the table that values holds; other keys in the file stay. False when
+    // nothing was written (the file cannot be written, or left alone: said once on stderr).
+    bool write(const QVariantMap& values) const;
 
     // Puts a run flag up or down. Up, this object holds its lock until it puts it down or goes;
     // a file that does not exist yet is first written with the settings given; when the lock
