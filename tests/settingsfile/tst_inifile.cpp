@@ -63,6 +63,7 @@ private slots:
     void hostileFiles();
     void writes_data();
     void writes();
+    void openQuoteLeftAlone();
     void saverSettingsStayOutUntilChosen();
     void linearRead();
 
@@ -221,6 +222,21 @@ void TestIniFile::writes()
     const QVariantMap read = settings.read();
     for (auto value = values.constBegin(); value != values.constEnd(); ++value)
         QCOMPARE(text(read, value.key()), text(values, value.key()));
+}
+
+// A quote left open takes every line after it into its value: a line added there would not be
+// read. Such a write is left undone and the file stays as it was.
+void TestIniFile::openQuoteLeftAlone()
+{
+    const QByteArray file = "[General]\nSeaWave=3\nBalloon=\"open\nRain=true\n";
+    const QString failed = write(file);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(!CSettingsFile(ini).write({{"SeaWave", 4}, {"Sound", false}}));
+    QCOMPARE(bytesOf(), file);
+    // Before the quote there is room.
+    QVERIFY(CSettingsFile(ini).write({{"SeaWave", 4}, {"RainDrop", 5}}));
+    QCOMPARE(CSettingsFile(ini).read().value("SeaWave").toInt(), 4);
+    QCOMPARE(CSettingsFile(ini).read().value("RainDrop").toInt(), 5);
 }
 
 // The saver's settings nobody chose stay out of a file the scene writes; once chosen, they stay.
