@@ -28,6 +28,6 @@ template <typename Rect> Area areaOf(const Rect& r)
 // Declares the monitors on d, where they last while d stays connected. The first is the primary
 // and takes over the screen's output, which removes the automatic monitor; monitors an earlier
 // client left behind go first. True when the server then reports exactly these.
-bool declare(Display* d, const std::vector<Area>& monitors);
+[[nodiscard]] bool declare(Display* d, const std::vector<Area>& monitors);
 
 } // namespace RandrMonitors
