@@ -8,7 +8,8 @@ typedef struct _XDisplay Display;
 
 // Several screens on one X server that has a single wide one: the screen split into RandR
 // monitors, as a desk of several monitors looks to its clients (Qt 5 reads them through the
-// Xinerama view, Qt 6 as RandR monitors). Plain Xlib, so the tools can use it too.
+// Xinerama view, Qt 6 as RandR monitors). Plain Xlib and no test framework: a tool
+// (cover_watch) and the tests of several screens (tests/e2e) share it.
 namespace RandrMonitors {
 
 struct Area
