@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSettings>
 #include <QTest>
 
@@ -133,9 +136,42 @@ void WaylandSession::startCompositor(const QString& program, const QStringList& 
     process.start(command.first(), command.mid(1));
     (void)QTest::qWaitFor([this] { return isReady() || process.state() == QProcess::NotRunning; },
                           10000);
-    // The bar and the shell's panel are clients of their own: give them a moment to show.
-    if (isReady())
-        QTest::qWait(500);
+    // The bar and the shell's panel are clients of their own, shown some time after the socket
+    // is there: a case starts on a desktop that shows them, so that covering them means something.
+    if (isReady() && !QTest::qWaitFor([this] { return desktopShows(); }, 10000))
+        fail(kind == Compositor::Sway ? QStringLiteral("the bar did not show on every output")
+                                      : QStringLiteral("weston's shell did not show"));
+}
+
+// Sway's bar: its colour along the top row of every output. Weston's shell: its panel at the top
+// and its background below, where the output is black before.
+bool WaylandSession::desktopShows()
+{
+    const auto shows = [](const QImage& shot, const QPoint& at, QRgb colour, bool is) {
+        return !shot.isNull() && shot.valid(at) && (shot.pixel(at) == colour) == is;
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    if (kind == Compositor::Weston) {
+        const QImage shot = screenshot(QString()).convertToFormat(QImage::Format_RGB32);
+        const QPoint panel(shot.width() / 2, 4);
+        return shows(shot, panel, black, false) && shows(shot, shot.rect().center(), black, false);
+    }
+    QByteArray json;
+    if (!run(QStringLiteral("swaymsg"),
+             {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")}, &json))
+        return false;
+    const QJsonArray outputs = QJsonDocument::fromJson(json).array();
+    for (const QJsonValue& output : outputs) {
+        if (!output[QLatin1String("active")].toBool())
+            continue;
+        const QImage shot = screenshot(output[QLatin1String("name")].toString())
+                                .convertToFormat(QImage::Format_RGB32);
+        for (const int x : {shot.width() / 4, shot.width() / 2, shot.width() * 3 / 4}) {
+            if (!shows(shot, QPoint(x, 0), qRgb(255, 0, 255), true))
+                return false;
+        }
+    }
+    return !outputs.isEmpty();
 }
 
 WaylandSession::~WaylandSession()
@@ -151,7 +187,7 @@ WaylandSession::~WaylandSession()
 
 bool WaylandSession::isReady() const
 {
-    if (process.state() != QProcess::Running)
+    if (!failure.isEmpty() || process.state() != QProcess::Running)
         return false;
     const QDir run(runtimeDir());
     const bool socket = !run.entryList({QStringLiteral("wayland-1")}, QDir::System).isEmpty();

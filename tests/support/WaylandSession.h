@@ -17,7 +17,8 @@ public:
     enum class Compositor { Sway, Weston };
 
     // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), weston
-    // its one output's size ("800x600"). Ready once the compositor's socket is there (isReady).
+    // its one output's size ("800x600"). Ready (isReady) once the compositor's socket is there
+    // and its desktop shows: sway's bar on every output, weston's panel and background.
     // Sway's configuration gets the lines of config too. When the session's files cannot be
     // made, no compositor starts: isReady is false and log begins with what failed.
     WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini,
@@ -67,6 +68,7 @@ private:
     // Writes a file the test user reads.
     bool writeForUser(const QString& path, const QByteArray& bytes, int mode);
     bool fail(const QString& what);
+    bool desktopShows();
     void startCompositor(const QString& program, const QStringList& args,
                          const QProcessEnvironment& env);
 
