@@ -15,6 +15,13 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef MARIVO_SEA_BAND_CLOCK
+// Only in the frame benchmark's own copy of this file (tools/CMakeLists.txt): called on the
+// thread that computed a band as soon as it is done, to time the heights inside a frame. The
+// program's sea has no such call.
+void marivoSeaBandDone();
+#endif
+
 namespace {
 // A pool this old that still has a runnable that never returned lost a thread; younger ones are
 // given the rest of this time when the sea goes.
@@ -229,8 +236,9 @@ void CSeaGL::computeClaimed(Bands& bands, int i)
 {
     const int n = bands.count();
     computeRows(bandStart(i, n), bandStart(i + 1, n));
-    if (m_bandDone)
-        m_bandDone();
+#ifdef MARIVO_SEA_BAND_CLOCK
+    marivoSeaBandDone();
+#endif
     bands.finish(i);
 }
 

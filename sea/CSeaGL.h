@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,10 +108,6 @@ public:
     // Number of bands for the processor count a platform reports.
     static int bandCount(int processors);
 
-    // Called by the thread that computed a band as soon as the band is done, on that thread;
-    // the frame benchmark times the heights inside a frame with it. Set before computing.
-    void setBandDone(std::function<void()> bandDone) { m_bandDone = std::move(bandDone); }
-
     const QVector<double>& grid() const { return m_grid; }
     const QVector<CSeaWave*>& waves() const { return m_waves; }
 
@@ -138,7 +133,6 @@ private:
     QThreadPool* m_pool = nullptr;
     QVector<QtSeaGLRunnable*> m_runnables;
     QElapsedTimer m_poolAge;
-    std::function<void()> m_bandDone;
 };
 
 #endif

@@ -120,6 +120,24 @@ double firstSwapMs(const QString& swapFile, qint64 startedNs)
     return ms(swap.readAll().trimmed().toLongLong() - startedNs);
 }
 
+// The frame's clock, and the moment its last band of heights was done.
+QElapsedTimer frameClock;
+std::atomic<qint64> lastBandNs{0};
+
+} // namespace
+
+// Called by this tool's own copy of the sea (sea/CSeaGL.cpp built with MARIVO_SEA_BAND_CLOCK)
+// on the thread that computed a band, as soon as it is done.
+void marivoSeaBandDone()
+{
+    const qint64 at = frameClock.nsecsElapsed();
+    qint64 last = lastBandNs.load();
+    while (at > last && !lastBandNs.compare_exchange_weak(last, at)) {
+    }
+}
+
+namespace {
+
 // The scene with its start and its frames timed; the frame timer is left to the benchmark.
 // The sea's heights count from the start of the frame's drawing (its first step starts them) to
 // the moment the last band is done, whichever thread computed it.
@@ -128,16 +146,6 @@ class TimedSea : public QtSea
 public:
     QVector<double> drawMs, seaMs, finishMs;
     double setupMs = -1.0;
-
-    TimedSea()
-    {
-        sea()->setBandDone([this] {
-            const qint64 at = m_frameClock.nsecsElapsed();
-            qint64 last = m_lastBandNs.load();
-            while (at > last && !m_lastBandNs.compare_exchange_weak(last, at)) {
-            }
-        });
-    }
 
 protected:
     void initializeGL() override
@@ -149,21 +157,17 @@ protected:
     }
     void drawScene() override
     {
-        m_lastBandNs = 0;
-        m_frameClock.start();
+        lastBandNs = 0;
+        frameClock.start();
         QtSea::drawScene();
-        drawMs << m_frameClock.nsecsElapsed() / 1e6;
-        seaMs << ms(m_lastBandNs.load());
+        drawMs << frameClock.nsecsElapsed() / 1e6;
+        seaMs << ms(lastBandNs.load());
         // As the baseline does after its drawing: the frame's GL work is done here.
         QElapsedTimer t;
         t.start();
         glFinish();
         finishMs << t.nsecsElapsed() / 1e6;
     }
-
-private:
-    QElapsedTimer m_frameClock;
-    std::atomic<qint64> m_lastBandNs{0};
 };
 
 // The sea's heights, particle and wave updates of one frame, each alone and without GL.

@@ -14,7 +14,7 @@
 // first one takes the screen's output), so that one wide X screen becomes several screens.
 // --shots saves the whole screen (PREFIX-N.ppm) whenever the first point changes class, to look
 // at what each step showed.
-#include "tests/support/RandrMonitors.h"
+#include "tools/RandrMonitors.h"
 
 #include <xcb/xcb.h>
 

@@ -1,7 +1,7 @@
-#include "tests/support/RandrMonitors.h"
 #include "tests/support/Saver.h"
 #include "tests/support/SettingsLiterals.h"
 #include "tests/support/XDisplay.h"
+#include "tools/RandrMonitors.h"
 
 #include <QtTest>
 

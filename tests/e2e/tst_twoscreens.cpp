@@ -1,6 +1,6 @@
-#include "tests/support/RandrMonitors.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
+#include "tools/RandrMonitors.h"
 
 #include <QtTest>
 

@@ -2,12 +2,23 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const uid_t unprivileged = 65534;
+
+bool refused(const char* call, const QString& path)
+{
+    const int error = errno;
+    qWarning("TestUser: %s %s: %s", call, qPrintable(path), std::strerror(error));
+    return false;
 }
+
+} // namespace
 
 namespace TestUser {
 
@@ -22,9 +33,11 @@ bool giveAway(const QString& path, bool toUser, int mode)
     if (isRoot()) {
         const uid_t owner = toUser ? unprivileged : 0;
         if (::chown(p.constData(), owner, owner) != 0)
-            return false;
+            return refused("chown", path);
     }
-    return ::chmod(p.constData(), static_cast<mode_t>(mode)) == 0;
+    if (::chmod(p.constData(), static_cast<mode_t>(mode)) != 0)
+        return refused("chmod", path);
+    return true;
 }
 
 QStringList command(const QString& program, const QStringList& args)

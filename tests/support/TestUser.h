@@ -13,8 +13,9 @@ namespace TestUser {
 bool isRoot();
 
 // Gives path to the program's user with the given mode, or (toUser false) keeps it from them:
-// owned by root, or by us with the mode as given.
-bool giveAway(const QString& path, bool toUser, int mode);
+// owned by root, or by us with the mode as given. False, with the reason in the log, when the
+// system refused.
+[[nodiscard]] bool giveAway(const QString& path, bool toUser, int mode);
 
 // The program and arguments that run program with args as that user.
 QStringList command(const QString& program, const QStringList& args = QStringList());

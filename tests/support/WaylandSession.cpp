@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSettings>
 #include <QTest>
 
@@ -32,15 +35,18 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
                                const QByteArray& ini, const QStringList& config)
     : kind(compositor)
 {
-    prepare(ini);
+    if (!prepare(ini))
+        return;
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     if (kind == Compositor::Sway) {
         const QString configFile = dir.filePath(QStringLiteral("sway.conf"));
-        writeFile(configFile, swayConfig(outputs) + config.join(QLatin1Char('\n')).toUtf8() + '\n');
-        TestUser::giveAway(configFile, true, 0644);
+        if (!writeForUser(configFile,
+                          swayConfig(outputs) + config.join(QLatin1Char('\n')).toUtf8() + '\n',
+                          0644))
+            return;
         env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
         env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
         env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs.size()));
@@ -61,7 +67,8 @@ WaylandSession::WaylandSession(Compositor compositor, const QStringList& outputs
 WaylandSession::WaylandSession(const WaylandSession& parent, int outputs, const QByteArray& ini)
     : kind(Compositor::Sway)
 {
-    prepare(ini);
+    if (!prepare(ini))
+        return;
     QProcessEnvironment env = parent.environment();
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
@@ -73,22 +80,51 @@ WaylandSession::WaylandSession(const WaylandSession& parent, int outputs, const 
     env.insert(QStringLiteral("WLR_WL_OUTPUTS"), QString::number(outputs));
     env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     const QString config = dir.filePath(QStringLiteral("sway.conf"));
-    writeFile(config, swayConfig(QStringList()));
-    TestUser::giveAway(config, true, 0644);
+    if (!writeForUser(config, swayConfig(QStringList()), 0644))
+        return;
     startCompositor(QStringLiteral("sway"), {QStringLiteral("-c"), config}, env);
 }
 
-void WaylandSession::prepare(const QByteArray& ini)
+bool WaylandSession::prepare(const QByteArray& ini)
 {
-    QDir(dir.path()).mkdir(QStringLiteral("run"));
-    QDir(dir.path()).mkdir(QStringLiteral("shots"));
-    QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), programPath());
+    if (!dir.isValid())
+        return fail(QStringLiteral("no temporary folder: ") + dir.errorString());
+    for (const QString& name : {QStringLiteral("run"), QStringLiteral("shots")}) {
+        if (!QDir(dir.path()).mkdir(name))
+            return fail(QStringLiteral("cannot make ") + dir.filePath(name));
+    }
+    if (!QFile::copy(QStringLiteral(MARIVO_EXECUTABLE), programPath()))
+        return fail(QStringLiteral("cannot copy " MARIVO_EXECUTABLE " to ") + programPath());
+    if (!ini.isEmpty() && !writeFile(iniPath(), ini))
+        return fail(QStringLiteral("cannot write ") + iniPath());
+    QStringList paths{programPath(), dir.filePath(QStringLiteral("shots"))};
     if (!ini.isEmpty())
-        writeFile(iniPath(), ini);
-    for (const QString& path : {programPath(), iniPath(), dir.filePath(QStringLiteral("shots"))})
-        TestUser::giveAway(path, true, QFileInfo(path).isDir() ? 0700 : 0755);
-    TestUser::giveAway(runtimeDir(), true, 0700);
-    TestUser::giveAway(dir.path(), true, 0700);
+        paths << iniPath();
+    for (const QString& path : paths) {
+        if (!TestUser::giveAway(path, true, QFileInfo(path).isDir() ? 0700 : 0755))
+            return fail(QStringLiteral("cannot hand to the test user: ") + path);
+    }
+    for (const QString& path : {runtimeDir(), dir.path()}) {
+        if (!TestUser::giveAway(path, true, 0700))
+            return fail(QStringLiteral("cannot hand to the test user: ") + path);
+    }
+    return true;
+}
+
+bool WaylandSession::writeForUser(const QString& path, const QByteArray& bytes, int mode)
+{
+    if (!writeFile(path, bytes))
+        return fail(QStringLiteral("cannot write ") + path);
+    if (!TestUser::giveAway(path, true, mode))
+        return fail(QStringLiteral("cannot hand to the test user: ") + path);
+    return true;
+}
+
+bool WaylandSession::fail(const QString& what)
+{
+    if (failure.isEmpty())
+        failure = what;
+    return false;
 }
 
 void WaylandSession::startCompositor(const QString& program, const QStringList& args,
@@ -100,9 +136,42 @@ void WaylandSession::startCompositor(const QString& program, const QStringList& 
     process.start(command.first(), command.mid(1));
     (void)QTest::qWaitFor([this] { return isReady() || process.state() == QProcess::NotRunning; },
                           10000);
-    // The bar and the shell's panel are clients of their own: give them a moment to show.
-    if (isReady())
-        QTest::qWait(500);
+    // The bar and the shell's panel are clients of their own, shown some time after the socket
+    // is there: a case starts on a desktop that shows them, so that covering them means something.
+    if (isReady() && !QTest::qWaitFor([this] { return desktopShows(); }, 10000))
+        fail(kind == Compositor::Sway ? QStringLiteral("the bar did not show on every output")
+                                      : QStringLiteral("weston's shell did not show"));
+}
+
+// Sway's bar: its colour along the top row of every output. Weston's shell: its panel at the top
+// and its background below, where the output is black before.
+bool WaylandSession::desktopShows()
+{
+    const auto shows = [](const QImage& shot, const QPoint& at, QRgb colour, bool is) {
+        return !shot.isNull() && shot.valid(at) && (shot.pixel(at) == colour) == is;
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    if (kind == Compositor::Weston) {
+        const QImage shot = screenshot(QString()).convertToFormat(QImage::Format_RGB32);
+        const QPoint panel(shot.width() / 2, 4);
+        return shows(shot, panel, black, false) && shows(shot, shot.rect().center(), black, false);
+    }
+    QByteArray json;
+    if (!run(QStringLiteral("swaymsg"),
+             {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")}, &json))
+        return false;
+    const QJsonArray outputs = QJsonDocument::fromJson(json).array();
+    for (const QJsonValue& output : outputs) {
+        if (!output[QLatin1String("active")].toBool())
+            continue;
+        const QImage shot = screenshot(output[QLatin1String("name")].toString())
+                                .convertToFormat(QImage::Format_RGB32);
+        for (const int x : {shot.width() / 4, shot.width() / 2, shot.width() * 3 / 4}) {
+            if (!shows(shot, QPoint(x, 0), qRgb(255, 0, 255), true))
+                return false;
+        }
+    }
+    return !outputs.isEmpty();
 }
 
 WaylandSession::~WaylandSession()
@@ -118,7 +187,7 @@ WaylandSession::~WaylandSession()
 
 bool WaylandSession::isReady() const
 {
-    if (process.state() != QProcess::Running)
+    if (!failure.isEmpty() || process.state() != QProcess::Running)
         return false;
     const QDir run(runtimeDir());
     const bool socket = !run.entryList({QStringLiteral("wayland-1")}, QDir::System).isEmpty();
@@ -129,7 +198,8 @@ bool WaylandSession::isReady() const
 
 QString WaylandSession::log() const
 {
-    return QString::fromLocal8Bit(const_cast<QProcess&>(process).readAll());
+    const QString said = QString::fromLocal8Bit(const_cast<QProcess&>(process).readAll());
+    return failure.isEmpty() ? said : failure + QLatin1Char('\n') + said;
 }
 
 QString WaylandSession::programPath() const
@@ -185,14 +255,22 @@ void WaylandSession::start(QProcess& p, const QStringList& args, const QStringLi
     p.start(command.first(), command.mid(1));
 }
 
-void WaylandSession::startCopy(QProcess& p, const QString& program, const QStringList& args)
+bool WaylandSession::startCopy(QProcess& p, const QString& program, const QStringList& args)
 {
     const QString copy = dir.filePath(QFileInfo(program).fileName());
-    if (!QFile::exists(copy))
-        QFile::copy(program, copy);
+    if (!QFile::exists(copy) && !QFile::copy(program, copy)) {
+        qWarning("WaylandSession: cannot copy %s to %s", qPrintable(program), qPrintable(copy));
+        return false;
+    }
     const QStringList command = TestUser::command(copy, args);
     p.setProcessEnvironment(environment());
     p.start(command.first(), command.mid(1));
+    if (!p.waitForStarted(10000)) {
+        qWarning("WaylandSession: %s did not start: %s", qPrintable(copy),
+                 qPrintable(p.errorString()));
+        return false;
+    }
+    return true;
 }
 
 bool WaylandSession::run(const QString& tool, const QStringList& args, QByteArray* out)

@@ -17,8 +17,10 @@ public:
     enum class Compositor { Sway, Weston };
 
     // Sway gets the outputs' lines of its configuration ("output NAME resolution ..."), weston
-    // its one output's size ("800x600"). Ready once the compositor's socket is there (isReady).
-    // Sway's configuration gets the lines of config too.
+    // its one output's size ("800x600"). Ready (isReady) once the compositor's socket is there
+    // and its desktop shows: sway's bar on every output, weston's panel and background.
+    // Sway's configuration gets the lines of config too. When the session's files cannot be
+    // made, no compositor starts: isReady is false and log begins with what failed.
     WaylandSession(Compositor compositor, const QStringList& outputs, const QByteArray& ini,
                    const QStringList& config = QStringList());
     // A sway whose outputs (WL-1, ...) are windows of the parent session's sway: an output goes
@@ -41,11 +43,16 @@ public:
     void start(QProcess& p, const QStringList& args, const QStringList& env = QStringList());
     // Starts a program of the build in the session: copied into the session's folder first, as
     // the test user may not reach the build folder.
-    void startCopy(QProcess& p, const QString& program, const QStringList& args = QStringList());
+    // False, with the reason in the log, when the copy cannot be made or the program not started.
+    [[nodiscard]] bool startCopy(QProcess& p, const QString& program,
+                                 const QStringList& args = QStringList());
     // Runs a command-line tool in the session and waits for it; its output when out is given.
-    bool run(const QString& tool, const QStringList& args, QByteArray* out = nullptr);
+    [[nodiscard]] bool run(const QString& tool, const QStringList& args, QByteArray* out = nullptr);
     // Sway's IPC: "swaymsg args".
-    bool swaymsg(const QStringList& args) { return run(QStringLiteral("swaymsg"), args); }
+    [[nodiscard]] bool swaymsg(const QStringList& args)
+    {
+        return run(QStringLiteral("swaymsg"), args);
+    }
     // What one output shows, in device pixels (grim on sway, weston's screenshooter on weston,
     // which has one output and ignores the name); with the pointer when withPointer (sway).
     QImage screenshot(const QString& output, bool withPointer = false);
@@ -55,12 +62,19 @@ public:
 
 private:
     QString runtimeDir() const;
-    // Copies the program and settings in, hands the folders to the test user.
-    void prepare(const QByteArray& ini);
+    // Copies the program and settings in, hands the folders to the test user; false, with the
+    // reason in failure, when one of them cannot be made.
+    bool prepare(const QByteArray& ini);
+    // Writes a file the test user reads.
+    bool writeForUser(const QString& path, const QByteArray& bytes, int mode);
+    bool fail(const QString& what);
+    bool desktopShows();
     void startCompositor(const QString& program, const QStringList& args,
                          const QProcessEnvironment& env);
 
     Compositor kind;
+    // The first step of making the session's files that failed; empty when all were made.
+    QString failure;
 };
 
 #endif

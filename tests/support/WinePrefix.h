@@ -23,13 +23,13 @@ public:
 
     // Makes the prefix (wineboot -i) and waits until the programs that started have ended; true
     // when it holds a Windows folder afterwards.
-    bool boot();
+    [[nodiscard]] bool boot();
     // With Trace::Loader, Wine reports on standard error every DLL the program loads, and the
     // errors of its media graph.
     enum class Trace { None, Loader };
     // Starts "wine args" in folder (the current one when empty); false when it did not start.
-    bool start(QProcess& p, const QStringList& args, const QString& folder = QString(),
-               Trace trace = Trace::None);
+    [[nodiscard]] bool start(QProcess& p, const QStringList& args,
+                             const QString& folder = QString(), Trace trace = Trace::None);
     // Runs "wine args" to its end; its exit code, or -1 when it did not end within ms (it is
     // then killed). output, when given, receives its standard output.
     int run(const QStringList& args, int ms, QByteArray* output = nullptr);

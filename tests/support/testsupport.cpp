@@ -64,7 +64,13 @@ QByteArray fileBytes(const QString& path)
 
 bool xdotool(const QStringList& args)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    const int code = QProcess::execute(QStringLiteral("xdotool"), args);
+    if (code != 0)
+        qWarning("xdotool %s: %s", qPrintable(args.join(QLatin1Char(' '))),
+                 code == -2   ? "did not start"
+                 : code == -1 ? "crashed"
+                              : "failed");
+    return code == 0;
 }
 
 void endProcess(QProcess& p)

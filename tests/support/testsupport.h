@@ -25,8 +25,9 @@ QStringList keysIn(const QString& iniPath);
 QStringList sorted(QStringList keys);
 // The whole file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString& path);
-// Runs xdotool on the test's X server with the arguments; true when it succeeded.
-bool xdotool(const QStringList& args);
+// Runs xdotool on the test's X server with the arguments; true when it succeeded, else the log
+// says how it ended.
+[[nodiscard]] bool xdotool(const QStringList& args);
 // Ends p if it still runs: SIGTERM first, so that it can take its run flags down, then SIGKILL
 // when it has not gone within a few seconds. Returns once it has ended.
 void endProcess(QProcess& p);

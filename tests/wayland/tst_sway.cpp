@@ -395,7 +395,7 @@ void TestSway::endsOnInput()
     QVERIFY(startSession());
     // The headless seat has no pointer of its own: sway's cursor commands need one.
     QProcess pointer;
-    session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
+    QVERIFY(session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER)));
     QVERIFY(pointer.waitForReadyRead(10000));
     QCOMPARE(pointer.readAllStandardOutput(), QByteArray("ready\n"));
     // The trace goes to a file: a pipe nobody reads while the case waits would stop the saver.
@@ -442,7 +442,7 @@ void TestSway::pointerHidden()
 {
     QVERIFY(startSession());
     QProcess pointer;
-    session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER));
+    QVERIFY(session->startCopy(pointer, QStringLiteral(MARIVO_VIRTUAL_POINTER)));
     QVERIFY(pointer.waitForReadyRead(10000));
     const QPoint at(100, 500);
     QVERIFY(session->swaymsg(

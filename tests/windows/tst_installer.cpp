@@ -23,11 +23,10 @@ QString build(const QString& file)
 using TestSupport::fileBytes;
 using TestSupport::xdotool;
 
-// What ends the saver: the pointer moved into place, then a key.
-void pressKey()
+// What ends the saver: the pointer moved into place, then a key. False when xdotool failed.
+bool pressKey()
 {
-    xdotool({"mousemove", "640", "512"});
-    xdotool({"key", "a"});
+    return xdotool({"mousemove", "640", "512"}) && xdotool({"key", "a"});
 }
 
 // Every file and folder under root, as paths relative to it.
@@ -138,7 +137,9 @@ void TestInstaller::initTestCase()
 void TestInstaller::cleanup()
 {
     if (QTest::currentTestFailed()) {
-        xdotool({"key", "Escape"});
+        // wineserver -k ends whatever the key leaves running.
+        if (!xdotool({"key", "Escape"}))
+            qInfo("no Escape sent to the failed case's programs");
         wine.stop();
     }
 }
@@ -366,7 +367,7 @@ void TestInstaller::saverThroughLauncher()
             [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
         qPrintable(problem));
     QCOMPARE(QSettings(userIni(), QSettings::IniFormat).value("1F").toString(), QString("true"));
-    pressKey();
+    QVERIFY(pressKey());
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
 
     QVERIFY2(!userIni().isEmpty(), "no Marivo.ini in the user's AppData\\Local\\Marivo");
@@ -467,7 +468,7 @@ void TestInstaller::unzippedCopyKeepsItsFolder()
         QTest::qWaitFor(
             [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
         qPrintable(problem));
-    pressKey();
+    QVERIFY(pressKey());
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
     QCOMPARE(QSettings(copy + "/Marivo.ini", QSettings::IniFormat).value("1F").toString(),
              QString("false"));

@@ -195,7 +195,9 @@ void TestPackage::cleanup()
 {
     // A case that failed may leave its programs running: they must not disturb the next one.
     if (QTest::currentTestFailed()) {
-        xdotool({"key", "Escape"});
+        // wineserver -k ends whatever the key leaves running.
+        if (!xdotool({"key", "Escape"}))
+            qInfo("no Escape sent to the failed case's programs");
         wine.stop();
     }
 }
@@ -300,12 +302,12 @@ void TestPackage::mediaBackEnd()
     // Wine's sound start can take long on a busy machine; a heard sound ends the wait at once.
     const bool heard = QTest::qWaitFor(
         [&] { return (loudest = sink.loudestSince(mark)) > audible; }, withBackEnd ? 30000 : 3000);
-    xdotool({"mousemove", "640", "512"});
-    xdotool({"key", "a"});
+    const bool keyed = xdotool({"mousemove", "640", "512"}) && xdotool({"key", "a"});
     const bool ended = WineRun::endsWith(saver, 20000, 0);
     if (!withBackEnd)
         QVERIFY(QDir().rename(aside, shipped));
     QVERIFY2(w, "no full-screen window");
+    QVERIFY2(keyed, "xdotool could not press the key that ends the saver");
     QVERIFY2(ended, qPrintable(QString("loudest sample %1 until the key").arg(loudest)));
     const QByteArray trace = saver.readAllStandardError();
     QCOMPARE(loadedFromPackage(trace).contains("mediaservice/dsengine.dll"), withBackEnd);
@@ -537,12 +539,12 @@ void TestPackage::readOnlyFolder()
     QProcess saver;
     QVERIFY(user.start(saver, {"Marivo.scr", "/s"}, folder));
     const quint32 w = titledWindow("Marivo", x.geometry(x.root()).size(), saver, 30000);
-    xdotool({"mousemove", "640", "512"});
-    xdotool({"key", "a"});
+    const bool keyed = xdotool({"mousemove", "640", "512"}) && xdotool({"key", "a"});
     const bool ended = WineRun::endsWith(saver, 20000, 0);
     QFile::setPermissions(folder, open);
     user.stop();
     QVERIFY2(w, "no full-screen window");
+    QVERIFY2(keyed, "xdotool could not press the key that ends the saver");
     QVERIFY(ended);
 
     QVERIFY(!QFile::exists(ini()));

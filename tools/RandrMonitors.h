@@ -8,7 +8,8 @@ typedef struct _XDisplay Display;
 
 // Several screens on one X server that has a single wide one: the screen split into RandR
 // monitors, as a desk of several monitors looks to its clients (Qt 5 reads them through the
-// Xinerama view, Qt 6 as RandR monitors). Plain Xlib, so the tools can use it too.
+// Xinerama view, Qt 6 as RandR monitors). Plain Xlib and no test framework: a tool
+// (cover_watch) and the tests of several screens (tests/e2e) share it.
 namespace RandrMonitors {
 
 struct Area
@@ -28,6 +29,6 @@ template <typename Rect> Area areaOf(const Rect& r)
 // Declares the monitors on d, where they last while d stays connected. The first is the primary
 // and takes over the screen's output, which removes the automatic monitor; monitors an earlier
 // client left behind go first. True when the server then reports exactly these.
-bool declare(Display* d, const std::vector<Area>& monitors);
+[[nodiscard]] bool declare(Display* d, const std::vector<Area>& monitors);
 
 } // namespace RandrMonitors

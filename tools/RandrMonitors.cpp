@@ -1,4 +1,4 @@
-#include "tests/support/RandrMonitors.h"
+#include "tools/RandrMonitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
