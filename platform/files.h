@@ -24,9 +24,10 @@ LockState lockFileState(const std::wstring& path);
 
 // Whether the folder is the running user's own and closed to everyone else: nobody else may
 // put, replace or remove files in it, nor rename it away and put another in its place. Linux:
-// owned by the effective user; writable by nobody else, the group only when it is the user's
-// private group (its name, no other member); every folder above it root's or the user's and
-// closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
+// owned by the effective user; writable by nobody else, neither by its mode nor by a named user
+// or group of its access list, the group only when it is the user's private group (its name,
+// nobody else in it as a listed member or by their primary group); every folder above it root's
+// or the user's and closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
 // SYSTEM, Administrators, TrustedInstaller) and no access entry on either gives anyone else a
 // right to write, delete or change their access; a folder without an access list is open.
 bool isPrivateFolder(const std::wstring& folder);
