@@ -131,4 +131,71 @@ bool isPrivateFolder(const std::wstring& folder)
     return true;
 }
 
+namespace {
+
+// Reads the whole file, refusing one longer than maxBytes.
+bool readAll(int fd, long long maxBytes, std::string& bytes)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && (long long)(bytes.size()) + got > maxBytes))
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, std::size_t(got));
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += std::size_t(put);
+    }
+    return true;
+}
+
+QByteArray fileName(const std::wstring& path)
+{
+    return QFile::encodeName(QString::fromStdWString(path));
+}
+
+} // namespace
+
+CopyResult copyOwnFile(const std::wstring& from, const std::wstring& to, long long maxBytes)
+{
+    // What is judged is what was opened: swapping the name for a link or a FIFO afterwards
+    // changes nothing.
+    const int in =
+        ::open(fileName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return errno == ENOENT ? CopyResult::Missing : CopyResult::Refused;
+    struct stat st = {};
+    std::string bytes;
+    const bool own = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                     st.st_nlink == 1 && st.st_size <= maxBytes && readAll(in, maxBytes, bytes);
+    ::close(in);
+    if (!own)
+        return CopyResult::Refused;
+    const QByteArray target = fileName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           st.st_mode & 0666);
+    if (out < 0)
+        return CopyResult::Failed;
+    const bool written = writeAll(out, bytes);
+    if (::close(out) != 0 || !written) {
+        ::unlink(target.constData());
+        return CopyResult::Failed;
+    }
+    return CopyResult::Copied;
+}
+
 } // namespace Platform
