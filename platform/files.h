@@ -24,12 +24,26 @@ LockState lockFileState(const std::wstring& path);
 
 // Whether the folder is the running user's own and closed to everyone else: nobody else may
 // put, replace or remove files in it, nor rename it away and put another in its place. Linux:
-// owned by the effective user; writable by nobody else, the group only when it is the user's
-// private group (its name, no other member); every folder above it root's or the user's and
-// closed the same way unless sticky. Windows: the folder and its parent belong to the user (or
-// SYSTEM, Administrators, TrustedInstaller) and no access entry on either gives anyone else a
-// right to write, delete or change their access; a folder without an access list is open.
+// owned by the effective user; writable by nobody else, neither by its mode nor by a named user
+// or group of its access list, the group only when it is the user's private group (its name,
+// nobody else in it as a listed member or by their primary group); every folder above it root's
+// or the user's and closed the same way unless sticky. Windows: the folder belongs to the user
+// (or SYSTEM, Administrators, TrustedInstaller) and no access entry gives anyone else a right to
+// write, delete or change its access; every folder above it, up to the drive's root, belongs to
+// those accounts too and gives nobody else a right to remove or rename its entries, to delete it
+// or to change its access. A folder without an access list is open.
 bool isPrivateFolder(const std::wstring& folder);
+
+// Copies the file at from into a new file at to, when it is the user's own plain file: opened
+// once without following a link or waiting for a FIFO's writer, and judged as opened (Linux:
+// owned by the effective user, a regular file with no other name, at most maxBytes; Windows:
+// owned by the user or the system's accounts, no link, no other name, at most maxBytes). The
+// copy is made new (never over an existing file or through a link) with the rights the user's
+// files get there, on Linux no wider than the original's. Missing: there is no file at from;
+// Refused: it is not the user's own plain file; Failed: the copy could not be made (nothing of
+// it is left).
+enum class CopyResult { Copied, Missing, Refused, Failed };
+CopyResult copyOwnFile(const std::wstring& from, const std::wstring& to, long long maxBytes);
 
 } // namespace Platform
 

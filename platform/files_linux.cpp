@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -38,8 +41,9 @@ LockState lockFileState(const std::wstring& path)
 
 namespace {
 
-// A group named as the user with no other member: with user private groups (umask 002) the
-// user's own folders are group-writable and still nobody else's.
+// A group named as the user with nobody else in it, neither as a listed member nor by their
+// primary group: with user private groups (umask 002) the user's own folders are
+// group-writable and still nobody else's.
 bool isUsersOwnGroup(gid_t gid)
 {
     const passwd* user = ::getpwuid(::geteuid());
@@ -50,12 +54,60 @@ bool isUsersOwnGroup(gid_t gid)
         if (std::strcmp(*member, user->pw_name) != 0)
             return false;
     }
-    return true;
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* other = ::getpwent()) {
+        if (other->pw_gid == gid && other->pw_uid != ::geteuid())
+            alone = false;
+    }
+    ::endpwent();
+    return alone;
 }
 
-bool othersMayWrite(const struct stat& st)
+// The access list's entries as the kernel hands them out in system.posix_acl_access: a 4-byte
+// version (2), then 8 bytes an entry: tag and rights (16 bits each), the user or group id (32
+// bits), all little-endian.
+const std::uint32_t aclVersion = 2;
+const std::uint16_t aclNamedUser = 0x02, aclNamedGroup = 0x08;
+const std::uint16_t aclWrite = 0x02;
+
+std::uint32_t littleEndian(const unsigned char* bytes, int count)
 {
-    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isUsersOwnGroup(st.st_gid));
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether the folder's access list lets a named user or group other than the user's own write.
+// The mode bits show such entries only through the group's bits (the mask). No list (or a file
+// system without them) gives nobody more; one that cannot be read counts as open.
+bool accessListOpens(const char* path)
+{
+    const ssize_t size = ::getxattr(path, "system.posix_acl_access", nullptr, 0);
+    if (size < 0)
+        return errno != ENODATA && errno != ENOTSUP;
+    std::vector<unsigned char> acl(std::size_t(size) + 1);
+    const ssize_t got = ::getxattr(path, "system.posix_acl_access", acl.data(), acl.size());
+    if (got < 4 || (got - 4) % 8 != 0 || littleEndian(acl.data(), 4) != aclVersion)
+        return true;
+    for (ssize_t at = 4; at < got; at += 8) {
+        const std::uint32_t tag = littleEndian(&acl[std::size_t(at)], 2);
+        const std::uint32_t rights = littleEndian(&acl[std::size_t(at) + 2], 2);
+        const std::uint32_t id = littleEndian(&acl[std::size_t(at) + 4], 4);
+        if (!(rights & aclWrite))
+            continue;
+        if ((tag == aclNamedUser && id != ::geteuid()) ||
+            (tag == aclNamedGroup && !isUsersOwnGroup(gid_t(id))))
+            return true;
+    }
+    return false;
+}
+
+bool othersMayWrite(const char* path, const struct stat& st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isUsersOwnGroup(st.st_gid)) ||
+           accessListOpens(path);
 }
 
 } // namespace
@@ -66,17 +118,84 @@ bool isPrivateFolder(const std::wstring& folder)
         QFile::encodeName(QFileInfo(QString::fromStdWString(folder)).canonicalFilePath());
     struct stat st = {};
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid() || othersMayWrite(st))
+        st.st_uid != ::geteuid() || othersMayWrite(path.constData(), st))
         return false;
     // Whoever may write into a folder above may rename ours away and put another in its place,
     // unless the sticky bit keeps them to their own entries.
     while (path != "/") {
         path.truncate(std::max<int>(1, int(path.lastIndexOf('/'))));
         if (::stat(path.constData(), &st) != 0 || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
-            (!(st.st_mode & S_ISVTX) && othersMayWrite(st)))
+            (!(st.st_mode & S_ISVTX) && othersMayWrite(path.constData(), st)))
             return false;
     }
     return true;
+}
+
+namespace {
+
+// Reads the whole file, refusing one longer than maxBytes.
+bool readAll(int fd, long long maxBytes, std::string& bytes)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && (long long)(bytes.size()) + got > maxBytes))
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, std::size_t(got));
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += std::size_t(put);
+    }
+    return true;
+}
+
+QByteArray fileName(const std::wstring& path)
+{
+    return QFile::encodeName(QString::fromStdWString(path));
+}
+
+} // namespace
+
+CopyResult copyOwnFile(const std::wstring& from, const std::wstring& to, long long maxBytes)
+{
+    // What is judged is what was opened: swapping the name for a link or a FIFO afterwards
+    // changes nothing.
+    const int in =
+        ::open(fileName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return errno == ENOENT ? CopyResult::Missing : CopyResult::Refused;
+    struct stat st = {};
+    std::string bytes;
+    const bool own = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                     st.st_nlink == 1 && st.st_size <= maxBytes && readAll(in, maxBytes, bytes);
+    ::close(in);
+    if (!own)
+        return CopyResult::Refused;
+    const QByteArray target = fileName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           st.st_mode & 0666);
+    if (out < 0)
+        return CopyResult::Failed;
+    const bool written = writeAll(out, bytes);
+    if (::close(out) != 0 || !written) {
+        ::unlink(target.constData());
+        return CopyResult::Failed;
+    }
+    return CopyResult::Copied;
 }
 
 } // namespace Platform

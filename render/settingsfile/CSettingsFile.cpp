@@ -12,11 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 QString& chosenDirectory()
@@ -47,44 +42,30 @@ bool isInstalledCopy(const QString& programFolder)
     return !a.isEmpty() && a.compare(folder, Qt::CaseInsensitive) == 0;
 }
 
-// Whether the file is the user's own plain file (not a link) of a size a settings file has.
-bool isOwnSettingsFile(const QString& file)
-{
-#ifdef Q_OS_UNIX
-    struct stat st = {};
-    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid() && st.st_size <= 1024 * 1024;
-#else
-    const QFileInfo info(file);
-    return !info.isSymLink() && info.isFile() && info.size() <= 1024 * 1024;
-#endif
-}
-
 // The settings a user kept beside the program before its folder stopped being used go with them
 // into the user's folder, once, and are never written beside the program again.
 void takeOverFileBeside(const QString& programFolder, const QString& userFolder)
 {
     const QString beside = programFolder + QStringLiteral("/Marivo.ini");
     const QString mine = userFolder + QStringLiteral("/Marivo.ini");
-    if (!QFileInfo::exists(beside) || QFileInfo::exists(mine) || QFileInfo(mine).isSymLink())
+    if (QFileInfo::exists(mine) || QFileInfo(mine).isSymLink())
         return;
-    QFile from(beside);
-    QFile to(mine);
-    if (!isOwnSettingsFile(beside) || !from.open(QIODevice::ReadOnly)) {
+    switch (Platform::copyOwnFile(QDir::toNativeSeparators(beside).toStdWString(),
+                                  QDir::toNativeSeparators(mine).toStdWString(), 1024 * 1024)) {
+    case Platform::CopyResult::Missing:
+        break;
+    case Platform::CopyResult::Refused:
         qWarning("Marivo: %s is not used (not a plain file of this user); settings go to %s",
                  qPrintable(beside), qPrintable(mine));
-        return;
-    }
-    const QByteArray bytes = from.read(1024 * 1024);
-    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        break;
+    case Platform::CopyResult::Failed:
         qWarning("Marivo: cannot copy %s to %s", qPrintable(beside), qPrintable(mine));
-    } else if (to.write(bytes) != bytes.size() || !to.flush()) {
-        qWarning("Marivo: cannot copy %s to %s", qPrintable(beside), qPrintable(mine));
-        to.remove();
-    } else {
+        break;
+    case Platform::CopyResult::Copied:
         qWarning("Marivo: the program's folder is not this user's alone: %s copied to %s, which "
                  "holds the settings from now on",
                  qPrintable(beside), qPrintable(mine));
+        break;
     }
 }
 

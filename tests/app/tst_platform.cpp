@@ -1,4 +1,5 @@
 #include "app/QtQuitOnSignal.h"
+#include "platform/files.h"
 #include "platform/windowing.h"
 #include "render/view/QtWidgetGL.h"
 #include "tests/support/ChildRun.h"
@@ -153,6 +154,10 @@ private slots:
     void fullScreenPlatformFollowsSession();
     void waylandOnlyWhereTheXServerIsXwayland_data();
     void waylandOnlyWhereTheXServerIsXwayland();
+    void privateFolder_data();
+    void privateFolder();
+    void privateGroup_data();
+    void privateGroup();
     void hungProcess();
 
 private:
@@ -545,6 +550,98 @@ void TestPlatform::waylandOnlyWhereTheXServerIsXwayland()
     QFETCH(Platform::XServer, server);
     QFETCH(bool, wayland);
     QCOMPARE(Platform::fullScreenOnWayland(type, server), wayland);
+}
+
+void TestPlatform::privateFolder_data()
+{
+    QTest::addColumn<QString>("on"); // the folder that gets the access list: "folder" or "parent"
+    QTest::addColumn<QString>("entry"); // setfacl -m's entry; none when empty
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("closed folder") << "folder"
+                                   << "" << true;
+    QTest::newRow("another user may read by the access list") << "folder"
+                                                              << "u:54321:rx" << true;
+    QTest::newRow("another user may write by the access list") << "folder"
+                                                               << "u:54321:rwx" << false;
+    QTest::newRow("another group may write by the access list") << "folder"
+                                                                << "g:54321:rwx" << false;
+    QTest::newRow("another user may write the parent by its access list") << "parent"
+                                                                          << "u:54321:rwx" << false;
+}
+
+// The mode bits show an access list's named entries only as the group's bits (the mask): a
+// folder of a private group that another user may write through its access list is not private.
+void TestPlatform::privateFolder()
+{
+    QFETCH(QString, on);
+    QFETCH(QString, entry);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("own");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    if (!entry.isEmpty()) {
+        QProcess setfacl;
+        setfacl.setProcessChannelMode(QProcess::ForwardedChannels);
+        setfacl.start("setfacl", {"-m", entry, on == "folder" ? folder : dir.path()});
+        QVERIFY(setfacl.waitForFinished(10000) && setfacl.exitCode() == 0);
+    }
+    QCOMPARE(Platform::isPrivateFolder(folder.toStdWString()), expected);
+}
+
+void TestPlatform::privateGroup_data()
+{
+    QTest::addColumn<QByteArray>("others"); // passwd lines of other users
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("alone in its group") << QByteArray() << true;
+    QTest::newRow("group another user's primary group")
+        << QByteArray("visitor:x:54322:54321::/nonexistent:/bin/false\n") << false;
+}
+
+// A group named as the user is the user's private group only while nobody else is in it, listed
+// as a member or by their primary group. Run as user 54321, "marivo", in a mount namespace whose
+// account files name that user, its group and the rows' other users.
+void TestPlatform::privateGroup()
+{
+    QFETCH(QByteArray, others);
+    QFETCH(bool, expected);
+    if (ChildRun::isChild()) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("own");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::WriteGroup | QFile::ExeGroup));
+        QCOMPARE(Platform::isPrivateFolder(folder.toStdWString()), expected);
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("another user and a mount namespace need the suite to run as root");
+    QTemporaryDir dir;
+    const auto withLines = [&](const char* system, const QByteArray& lines) {
+        QFile from(system);
+        QFile to(dir.filePath(QFileInfo(system).fileName()));
+        return from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) &&
+               to.write(from.readAll() + lines) > 0;
+    };
+    QVERIFY(withLines("/etc/passwd", "marivo:x:54321:54321::/nonexistent:/bin/false\n" + others));
+    QVERIFY(withLines("/etc/group", "marivo:x:54321:\n"));
+    const QString script = "mount --bind \"$1\"/passwd /etc/passwd && "
+                           "mount --bind \"$1\"/group /etc/group && shift && "
+                           "exec setpriv --reuid=54321 --regid=54321 --clear-groups \"$@\"";
+    QProcess child;
+    child.setProcessEnvironment(ChildRun::environment());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString row = QString::fromLatin1(QTest::currentTestFunction()) + ':' +
+                        QString::fromUtf8(QTest::currentDataTag());
+    child.start("unshare", {"-m", "sh", "-c", script, "sh", dir.path(),
+                            QCoreApplication::applicationFilePath(), row, "-o", "-,txt"});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray out = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
 }
 
 void TestPlatform::hungProcess()

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using ForeignValues::be32;
 using ForeignValues::nestedLists;
 using ForeignValues::variantValue;
@@ -104,6 +107,8 @@ private slots:
     void settingsLocation();
     void fileBesideTakenOver_data();
     void fileBesideTakenOver();
+    void fileBesideRefused_data();
+    void fileBesideRefused();
     // The second processes of the cases above; the parent skips them.
     void location();
     void foreignReader();
@@ -560,10 +565,12 @@ void TestSettingsFile::fileBesideTakenOver_data()
     QTest::addColumn<QString>("beside"); // what Marivo.ini beside the program is
     QTest::addColumn<bool>("userFileBefore");
     QTest::addColumn<int>("seaWave"); // in the user's file afterwards
-    QTest::newRow("own file") << "own" << false << 3;
-    QTest::newRow("own file, user's file there") << "own" << true << 7;
-    QTest::newRow("link to an own file") << "link" << false << 10;
-    QTest::newRow("file of another user") << "other" << false << 10;
+    QTest::addColumn<int>("mode");    // of the file beside, and of its copy
+    QTest::newRow("own file") << "own" << false << 3 << 0644;
+    QTest::newRow("own file only its owner may read") << "own" << false << 3 << 0600;
+    QTest::newRow("own file, user's file there") << "own" << true << 7 << 0644;
+    QTest::newRow("link to an own file") << "link" << false << 10 << 0644;
+    QTest::newRow("file of another user") << "other" << false << 10 << 0644;
 }
 
 // The program's folder stops being used (all may write into it): a settings file the user kept
@@ -574,6 +581,7 @@ void TestSettingsFile::fileBesideTakenOver()
     QFETCH(QString, beside);
     QFETCH(bool, userFileBefore);
     QFETCH(int, seaWave);
+    QFETCH(int, mode);
     if (beside == "other" && !TestUser::isRoot())
         QSKIP("another user's file needs the suite to run as root");
     QTemporaryDir dir;
@@ -587,7 +595,7 @@ void TestSettingsFile::fileBesideTakenOver()
     };
     const QString kept = beside == "link" ? dir.filePath("kept.ini") : besideFile;
     QVERIFY(writeFile(kept, "[General]\nSeaWave=3\n"));
-    QVERIFY(TestUser::giveAway(kept, beside != "other", 0644));
+    QVERIFY(TestUser::giveAway(kept, beside != "other", mode));
     if (beside == "link")
         QVERIFY(QFile::link(kept, besideFile));
     if (userFileBefore)
@@ -613,6 +621,67 @@ void TestSettingsFile::fileBesideTakenOver()
         QCOMPARE(fileBytes(kept), besideNow);
         QCOMPARE(QFileInfo(kept).lastModified(), changed);
     }
+    // The copy is no more open than the file it came from (and the umask).
+    if (beside == "own" && !userFileBefore) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(userFile).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode & ~int(mask));
+    }
+}
+
+void TestSettingsFile::fileBesideRefused_data()
+{
+    QTest::addColumn<QString>("beside"); // what Marivo.ini beside the program is
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("own file with a second link") << "hard link";
+}
+
+// What is no plain file of the user's alone beside the program is not copied: the start neither
+// waits for a FIFO's writer nor takes the contents of a file that has another name elsewhere
+// (another user's link to it may be where the contents come from). One line says so.
+void TestSettingsFile::fileBesideRefused()
+{
+    QFETCH(QString, beside);
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin"), config = dir.filePath("config");
+    const QString besideFile = bin + "/Marivo.ini", userFile = config + "/Marivo/Marivo.ini";
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config + "/Marivo"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + "/settings"));
+    if (beside == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(besideFile).constData(), 0644) == 0);
+    } else {
+        QFile f(besideFile);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[General]\nSeaWave=3\n") > 0);
+        f.close();
+        QVERIFY(::link(QFile::encodeName(besideFile).constData(),
+                       QFile::encodeName(dir.filePath("elsewhere.ini")).constData()) == 0);
+    }
+    QVERIFY(TestUser::giveAway(besideFile, true, 0644));
+    QVERIFY(giveAway(dir.path(), false) && giveAway(bin + "/settings", false));
+    QVERIFY(TestUser::giveAway(bin, true, 0777) && giveAway(config, true) &&
+            giveAway(config + "/Marivo", true));
+    QProcess child;
+    QProcessEnvironment env = ChildRun::environment();
+    env.insert("XDG_CONFIG_HOME", config);
+    child.setProcessEnvironment(env);
+    const QStringList command =
+        TestUser::command(bin + "/settings", ChildRun::arguments("location"));
+    child.start(command.first(), command.mid(1));
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the start waited");
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().split('\n').value(0), userFile.toLocal8Bit());
+    QCOMPARE(QSettings(userFile, QSettings::IniFormat).value("SeaWave").toInt(), 10);
+    const QList<QByteArray> said = child.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith("Marivo: " + besideFile.toLocal8Bit() + " is not used"),
+             said.first().constData());
 }
 
 // The child of settingsLocation: the file chosen, the "1F" flag as found there, and the flag

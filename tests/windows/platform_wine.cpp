@@ -406,8 +406,9 @@ std::wstring environment(const wchar_t* name)
     return length > 0 && length < MAX_PATH ? std::wstring(value) : std::wstring();
 }
 
-// A folder the user made in their own profile folder or unpacked beside the test (as the zip
-// is) is private; one that everyone may write, or whose parent everyone may write, is not.
+// A folder the user made in their own profile folder is private; one that everyone may write, or
+// one below a folder everyone may write (its parent, its parent's parent, the test's /tmp), is
+// not.
 void testPrivateFolder(Report& report)
 {
     const std::wstring profile = environment(L"USERPROFILE");
@@ -417,23 +418,32 @@ void testPrivateFolder(Report& report)
     wchar_t here[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, here);
     const std::wstring unpacked = std::wstring(here) + L"\\unpacked";
-    for (const std::wstring& folder : {own, shared, inside, unpacked}) {
+    const std::wstring above = profile + L"\\MarivoAbove";
+    const std::wstring below = above + L"\\Marivo";
+    const std::wstring deep = below + L"\\Settings";
+    for (const std::wstring& folder : {own, shared, inside, unpacked, above, below, deep}) {
         if (!CreateDirectoryW(folder.c_str(), nullptr)) {
             report.check("isPrivateFolder: make the folders",
                          "error " + text(static_cast<long long>(GetLastError())));
             return;
         }
     }
-    report.check("openToEveryone", openToEveryone(shared) ? "" : "cannot set the access list");
+    report.check("openToEveryone", openToEveryone(shared) && openToEveryone(above)
+                                       ? ""
+                                       : "cannot set the access list");
     const struct
     {
         const char* name;
         std::wstring folder;
         bool expected;
     } cases[] = {{"a folder in the user's profile is private", own, true},
-                 {"a folder unpacked beside the test is private", unpacked, true},
+                 // The test runs in a folder below /tmp, which everyone may write (Wine
+                 // knows no sticky bit): whoever may take Z:\tmp's entries away may put
+                 // another folder in the place of the test's.
+                 {"a folder unpacked beside the test, below /tmp, is not private", unpacked, false},
                  {"a folder everyone may write is not private", shared, false},
                  {"a folder whose parent everyone may write is not private", inside, false},
+                 {"a folder whose parent's parent everyone may write is not private", deep, false},
                  {"a missing folder is not private", own + L"\\missing", false}};
     for (const auto& c : cases) {
         const bool answer = Platform::isPrivateFolder(c.folder);
@@ -442,8 +452,108 @@ void testPrivateFolder(Report& report)
                                  : std::string("answered ") + (answer ? "true" : "false"));
     }
     // What a drive's root reports depends on the system's access list: printed, not checked.
+    std::printf("note isPrivateFolder(Z:\\tmp) answers %s\n",
+                Platform::isPrivateFolder(L"Z:\\tmp") ? "true" : "false");
     std::printf("note isPrivateFolder(C:\\) answers %s\n",
                 Platform::isPrivateFolder(L"C:\\") ? "true" : "false");
+}
+
+bool writeFile(const std::wstring& path, const std::string& bytes)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD put = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+        put == bytes.size();
+    return CloseHandle(file) && ok;
+}
+
+std::string readFile(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "(missing)";
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Gives path to another account (Everyone), as a file another user put there would be.
+bool giveToEveryone(const std::wstring& path)
+{
+    BYTE everyone[SECURITY_MAX_SID_SIZE] = {};
+    DWORD size = sizeof everyone;
+    if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size))
+        return false;
+    std::wstring p = path;
+    if (SetNamedSecurityInfoW(&p[0], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, everyone, nullptr,
+                              nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    // Whether the system keeps it so.
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool given = owner && EqualSid(owner, everyone);
+    LocalFree(descriptor);
+    return given;
+}
+
+// The one-time copy of a settings file takes the user's own plain file only, and makes a new
+// file.
+void testCopyOwnFile(Report& report)
+{
+    const std::wstring folder = environment(L"USERPROFILE") + L"\\MarivoCopy";
+    const std::wstring plain = folder + L"\\plain.ini", linked = folder + L"\\linked.ini";
+    const std::wstring big = folder + L"\\big.ini", foreign = folder + L"\\foreign.ini";
+    const std::wstring copy = folder + L"\\copy.ini";
+    const std::string contents = "[General]\r\nSeaWave=3\r\n";
+    if (!CreateDirectoryW(folder.c_str(), nullptr) || !writeFile(plain, contents) ||
+        !writeFile(linked, contents) ||
+        !CreateHardLinkW((folder + L"\\other.ini").c_str(), linked.c_str(), nullptr) ||
+        !writeFile(big, std::string(2 * 1024 * 1024, 'x')) || !writeFile(foreign, contents)) {
+        report.check("copyOwnFile: make the files",
+                     "error " + std::to_string(static_cast<long long>(GetLastError())));
+        return;
+    }
+    const auto expect = [&](const char* name, const std::wstring& from,
+                            Platform::CopyResult expected) {
+        DeleteFileW(copy.c_str());
+        const Platform::CopyResult got = Platform::copyOwnFile(from, copy, 1024 * 1024);
+        const bool copied = readFile(copy) != "(missing)";
+        report.check(name, got != expected ? "answered " + std::to_string(static_cast<int>(got))
+                           : copied != (expected == Platform::CopyResult::Copied)
+                               ? std::string(copied ? "a copy was made" : "no copy was made")
+                               : std::string());
+    };
+    expect("copyOwnFile: the user's own file is copied", plain, Platform::CopyResult::Copied);
+    report.check("copyOwnFile: the copy holds the file's bytes",
+                 readFile(copy) == contents ? "" : "holds " + readFile(copy));
+    expect("copyOwnFile: a missing file is missing", folder + L"\\none.ini",
+           Platform::CopyResult::Missing);
+    expect("copyOwnFile: a file with a second name is refused", linked,
+           Platform::CopyResult::Refused);
+    expect("copyOwnFile: a file over the size is refused", big, Platform::CopyResult::Refused);
+    if (giveToEveryone(foreign))
+        expect("copyOwnFile: a file of another account is refused", foreign,
+               Platform::CopyResult::Refused);
+    else
+        std::printf("note copyOwnFile: cannot give a file to another account here\n");
+    writeFile(copy, "kept");
+    const Platform::CopyResult over = Platform::copyOwnFile(plain, copy, 1024 * 1024);
+    report.check("copyOwnFile: an existing file is never written over",
+                 over == Platform::CopyResult::Failed && readFile(copy) == "kept"
+                     ? ""
+                     : "answered " + std::to_string(static_cast<int>(over)) + ", holds " +
+                           readFile(copy));
 }
 
 // Makes the filter graph the media back end makes, on a new thread that joins no apartment, as
@@ -518,5 +628,6 @@ int main()
     testScreenSaverRunning(report);
     testLockFileState(report);
     testPrivateFolder(report);
+    testCopyOwnFile(report);
     return report.finish();
 }
