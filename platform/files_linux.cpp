@@ -36,6 +36,30 @@ LockState lockFileState(const std::wstring& path)
     return state;
 }
 
+LockState ownLockFileState(const std::wstring& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(QString::fromStdWString(path)).constData(), &st) != 0)
+        return errno == ENOENT ? LockState::Free : LockState::Unknown;
+    // This process's pid as /proc counts it (another pid namespace's /proc counts otherwise).
+    const QString self = QFileInfo(QStringLiteral("/proc/self")).symLinkTarget();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (self.isEmpty() || !locks.open(QIODevice::ReadOnly))
+        return LockState::Unknown;
+    const QByteArray pid = QFileInfo(self).fileName().toLatin1();
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"; waiters have "->" before
+    // FLOCK. The device is not compared: stat's (a btrfs subvolume's, an overlay's) need not be
+    // the one listed, and this process's exclusive flocks are few.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "FLOCK" && fields.at(3) == "WRITE" &&
+            fields.at(4) == pid && fields.at(5).endsWith(inode))
+            return LockState::Held;
+    }
+    return LockState::Free;
+}
+
 namespace {
 
 // A group named as the user with no other member: with user private groups (umask 002) the
