@@ -468,19 +468,25 @@ void TestSettingsFile::killedHolder()
 // that nothing proves (which every reader would take for stale and remove a few seconds later).
 // Each time the holder counts its flag, the system says its file is held; a take that could not
 // be locked leaves the flag down with a line. A holder that locks at once meets such a reader
-// once in thousands of takes and takes again; with every flock slowed it meets one every time.
+// once in thousands of takes and takes again; with every flock slowed it meets one every time,
+// with /proc or without.
 void TestSettingsFile::takenWhileRead_data()
 {
     QTest::addColumn<int>("slowLockMs"); // how long each flock takes in holder and readers
     QTest::addColumn<int>("takingMs");
-    QTest::addRow("holder locks at once") << 0 << 3000;
-    QTest::addRow("holder slow to lock") << 50 << 1500;
+    QTest::addColumn<bool>("withoutProc"); // the holder sees an empty /proc
+    QTest::addRow("holder locks at once") << 0 << 3000 << false;
+    QTest::addRow("holder slow to lock") << 50 << 1500 << false;
+    QTest::addRow("holder slow to lock, no /proc") << 50 << 1500 << true;
 }
 
 void TestSettingsFile::takenWhileRead()
 {
     QFETCH(int, slowLockMs);
     QFETCH(int, takingMs);
+    QFETCH(bool, withoutProc);
+    if (withoutProc && QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        QSKIP("no mount namespace of our own (unshare -rm) to hide /proc in");
     SettingsFolder f;
     QVERIFY(f.write("[General]\nSeaWave=2\n"));
     const QStringList env{"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_FLAG=1F",
@@ -500,7 +506,16 @@ void TestSettingsFile::takenWhileRead()
         QVERIFY(reader.waitForReadyRead(30000));
     }
     QProcess taker;
-    ChildRun::start(taker, "taker", env + slowEnv);
+    if (withoutProc) {
+        // A mount namespace of its own, an empty /proc over the system's.
+        taker.setProcessEnvironment(ChildRun::environment(env + slowEnv));
+        taker.start("unshare", QStringList{"-rm", "sh", "-c",
+                                           "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+                                           QCoreApplication::applicationFilePath()} +
+                                   ChildRun::arguments("taker"));
+    } else {
+        ChildRun::start(taker, "taker", env + slowEnv);
+    }
     QVERIFY(taker.waitForFinished(30000));
     for (QProcess& reader : readers) {
         reader.kill();
