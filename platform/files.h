@@ -22,6 +22,16 @@ std::wstring installedFolder();
 enum class LockState { Held, Free, Unknown };
 LockState lockFileState(const std::wstring& path);
 
+// Whether this process holds the lock of the lock file it has just taken at path: QLockFile's
+// tryLock says taken even when the system refused its lock (a reader's flock that came between
+// its create and its own). Linux reads /proc/locks first, which opens nothing and takes no lock:
+// held when it lists an exclusive flock of this process on the file's inode. Otherwise (refused,
+// no /proc, a file system that keeps its locks on its server) the file is asked as lockFileState
+// asks it: QLockFile takes only a flock, which belongs to its open file, so closing another open
+// of the file drops nothing. Windows: the create that made the file is its lock, so a lock file
+// just taken is always held.
+LockState ownLockFileState(const std::wstring& path);
+
 // Whether the folder is the running user's own and closed to everyone else: nobody else may
 // put, replace or remove files in it, nor rename it away and put another in its place. Linux:
 // owned by the effective user; writable by nobody else, neither by its mode nor by a named user

@@ -41,6 +41,46 @@ LockState lockFileState(const std::wstring& path)
 
 namespace {
 
+// Whether /proc/locks (which takes no lock) lists an exclusive flock of this process on the file
+// at path; false as well when it cannot be read.
+bool listsOwnFlock(const std::wstring& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(QString::fromStdWString(path)).constData(), &st) != 0)
+        return false;
+    // This process's pid as /proc counts it (another pid namespace's /proc counts otherwise).
+    const QString self = QFileInfo(QStringLiteral("/proc/self")).symLinkTarget();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (self.isEmpty() || !locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = QFileInfo(self).fileName().toLatin1();
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"; waiters have "->" before
+    // FLOCK. The device is not compared: stat's (a btrfs subvolume's, an overlay's) need not be
+    // the one listed, and this process's exclusive flocks are few.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "FLOCK" && fields.at(3) == "WRITE" &&
+            fields.at(4) == pid && fields.at(5).endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+LockState ownLockFileState(const std::wstring& path)
+{
+    if (listsOwnFlock(path))
+        return LockState::Held;
+    // Not listed: the lock was refused, /proc cannot be read, or the file system keeps its locks
+    // on its server only (FUSE). The file is asked then as every reader asks it; a flock belongs
+    // to the open file, so closing that fresh one drops nothing of this process's.
+    return lockFileState(path);
+}
+
+namespace {
+
 // A group named as the user with nobody else in it, neither as a listed member nor by their
 // primary group: with user private groups (umask 002) the user's own folders are
 // group-writable and still nobody else's.

@@ -47,6 +47,12 @@ LockState lockFileState(const std::wstring& path)
     }
 }
 
+LockState ownLockFileState(const std::wstring&)
+{
+    // QLockFile creates its file sharing nothing but reading: no reader can come in between.
+    return LockState::Held;
+}
+
 namespace {
 
 // The accounts a private folder may belong to and give rights to: the user running the program

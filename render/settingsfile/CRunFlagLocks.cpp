@@ -17,6 +17,10 @@ namespace {
 // only taken for stale once it is older than that moment could ever last.
 constexpr qint64 graceSeconds = 5;
 
+// A reader's look at a lock file lasts microseconds; a take it spoiled is tried again, a few
+// times at most.
+constexpr int takeAttempts = 3;
+
 struct Held
 {
     std::unique_ptr<QLockFile> lock;
@@ -65,6 +69,24 @@ QString lockFailure(QLockFile::LockError error)
     }
 }
 
+// Takes the lock at path; empty when it is held, else why not. QLockFile's tryLock says taken
+// even when the system refused the lock itself (a reader's flock between its create and its
+// lock): such a file, counted here, would be stale to every other process and removed by the
+// first reader past the grace. Where the system cannot tell, tryLock's word is taken.
+QString take(QLockFile& lock, const QString& path)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (!lock.tryLock(0))
+            return lockFailure(lock.error());
+        const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+        if (Platform::ownLockFileState(name) != Platform::LockState::Free)
+            return QString();
+        lock.unlock();
+        if (attempt == takeAttempts)
+            return QStringLiteral("the system did not lock it");
+    }
+}
+
 } // namespace
 
 bool CRunFlagLocks::hold(const QString& iniPath, const QString& flag)
@@ -82,11 +104,11 @@ bool CRunFlagLocks::hold(const QString& iniPath, const QString& flag)
     auto lock = std::make_unique<QLockFile>(path);
     // Never stale by age: a saver may run for days.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    const QString failure = take(*lock, path);
+    if (!failure.isEmpty()) {
         heldLocks().erase(path);
         qWarning("Marivo: the run flag %s stays down: its lock file %s cannot be made (%s)",
-                 qPrintable(flag), qPrintable(QDir::toNativeSeparators(path)),
-                 qPrintable(lockFailure(lock->error())));
+                 qPrintable(flag), qPrintable(QDir::toNativeSeparators(path)), qPrintable(failure));
         return false;
     }
     held.lock = std::move(lock);

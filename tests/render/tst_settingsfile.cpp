@@ -1,3 +1,5 @@
+#include "platform/files.h"
+#include "render/settingsfile/CRunFlagLocks.h"
 #include "render/settingsfile/CSettingsFile.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/ForeignValues.h"
@@ -103,6 +105,8 @@ private slots:
     void leftoverOwnLock();
     void lockNotTaken();
     void killedHolder();
+    void takenWhileRead_data();
+    void takenWhileRead();
     void settingsLocation_data();
     void settingsLocation();
     void fileBesideTakenOver_data();
@@ -115,6 +119,8 @@ private slots:
     void writer();
     void reader();
     void holder();
+    void busyReader();
+    void taker();
 };
 
 // Whatever a hand-edited file holds, every setting reads as a value of its kind: missing or
@@ -486,6 +492,79 @@ void TestSettingsFile::killedHolder()
     QVERIFY(!QFile::exists(lock));
 }
 
+// Readers ask about the flag while a holder puts it up and down: a reader that looks at a lock
+// file its holder has just made and not yet locked must not leave the holder counting a flag
+// that nothing proves (which every reader would take for stale and remove a few seconds later).
+// Each time the holder counts its flag, the system says its file is held; a take that could not
+// be locked leaves the flag down with a line. A holder that locks at once meets such a reader
+// once in thousands of takes and takes again; with every flock slowed it meets one every time,
+// with /proc or without.
+void TestSettingsFile::takenWhileRead_data()
+{
+    QTest::addColumn<int>("slowLockMs"); // how long each flock takes in holder and readers
+    QTest::addColumn<int>("takingMs");
+    QTest::addColumn<bool>("withoutProc"); // the holder sees an empty /proc
+    QTest::addRow("holder locks at once") << 0 << 3000 << false;
+    QTest::addRow("holder slow to lock") << 50 << 1500 << false;
+    QTest::addRow("holder slow to lock, no /proc") << 50 << 1500 << true;
+}
+
+void TestSettingsFile::takenWhileRead()
+{
+    QFETCH(int, slowLockMs);
+    QFETCH(int, takingMs);
+    QFETCH(bool, withoutProc);
+    if (withoutProc && QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        QSKIP("no mount namespace of our own (unshare -rm) to hide /proc in");
+    SettingsFolder f;
+    QVERIFY(f.write("[General]\nSeaWave=2\n"));
+    const QStringList env{"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_FLAG=1F",
+                          "MARIVO_TEST_MS=" + QString::number(takingMs)};
+    QStringList slowEnv;
+    if (slowLockMs > 0) {
+#ifndef MARIVO_SLOW_LOCK_SHIM
+        QSKIP("The slow flock is built without the sanitizers only");
+#else
+        slowEnv << "LD_PRELOAD=" MARIVO_SLOW_LOCK_SHIM
+                << "MARIVO_SLOW_LOCK_MS=" + QString::number(slowLockMs);
+#endif
+    }
+    QProcess readers[2];
+    for (QProcess& reader : readers) {
+        ChildRun::start(reader, "busyReader", env + slowEnv << "MARIVO_TEST_MS=30000");
+        QVERIFY(reader.waitForReadyRead(30000));
+    }
+    QProcess taker;
+    if (withoutProc) {
+        // A mount namespace of its own, an empty /proc over the system's.
+        taker.setProcessEnvironment(ChildRun::environment(env + slowEnv));
+        taker.start("unshare", QStringList{"-rm", "sh", "-c",
+                                           "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+                                           QCoreApplication::applicationFilePath()} +
+                                   ChildRun::arguments("taker"));
+    } else {
+        ChildRun::start(taker, "taker", env + slowEnv);
+    }
+    QVERIFY(taker.waitForFinished(30000));
+    for (QProcess& reader : readers) {
+        reader.kill();
+        reader.waitForFinished(10000);
+    }
+    const QString out = QString::fromLocal8Bit(taker.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(taker.readAllStandardError());
+    QVERIFY2(taker.exitStatus() == QProcess::NormalExit && taker.exitCode() == 0,
+             qPrintable(out + err));
+    const QStringList counts = out.split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(counts.size(), 2);
+    const int taken = counts.at(0).toInt();
+    const int refused = counts.at(1).toInt();
+    QCOMPARE(err.count("Marivo: the run flag 1F stays down"), refused);
+    if (slowLockMs == 0) {
+        QVERIFY2(taken > 1000, qPrintable(out));
+        QCOMPARE(refused, 0);
+    }
+}
+
 void TestSettingsFile::settingsLocation_data()
 {
     QTest::addColumn<bool>("binToUser"); // the program's folder is the user's (root's otherwise)
@@ -755,6 +834,48 @@ static void runHolder(const QString& ini, const QString& flag)
     settings.writeRunFlag(flag, false, {});
 }
 
+// A reader that asks about the flag as fast as it can for MARIVO_TEST_MS; a line says it began.
+static void runBusyReader(const QString& ini, const QString& flag, int ms)
+{
+    std::printf("reading\n");
+    std::fflush(stdout);
+    const CSettingsFile settings(ini);
+    QElapsedTimer time;
+    time.start();
+    while (time.elapsed() < ms)
+        settings.readRunFlag(flag);
+}
+
+// A holder that puts the flag up and down as fast as it can for MARIVO_TEST_MS and, each time
+// it counts the flag, asks the system about its lock file as a reader does (a fresh open: the
+// lock is the open file's, not the process's). Prints how many takes held and how many were
+// refused; false at the first take counted without a lock.
+static bool runTaker(const QString& ini, const QString& flag, int ms)
+{
+    const std::wstring lock =
+        QDir::toNativeSeparators(lockOf(ini, flag, QCoreApplication::applicationPid()))
+            .toStdWString();
+    int taken = 0;
+    int refused = 0;
+    QElapsedTimer time;
+    time.start();
+    while (time.elapsed() < ms) {
+        if (!CRunFlagLocks::hold(ini, flag)) {
+            ++refused;
+            continue;
+        }
+        ++taken;
+        const bool proven = Platform::lockFileState(lock) == Platform::LockState::Held;
+        CRunFlagLocks::release(ini, flag);
+        if (!proven) {
+            std::printf("take %d counted without a lock\n", taken);
+            return false;
+        }
+    }
+    std::printf("%d %d\n", taken, refused);
+    return true;
+}
+
 // A second process of this program as the cases above start it (tests/support/ChildRun): the
 // settings file and the flag in MARIVO_TEST_INI and MARIVO_TEST_FLAG. Its messages go to its
 // standard error, where the case reads them, not into its test log.
@@ -809,6 +930,20 @@ void TestSettingsFile::holder()
     if (!asSecondProcess())
         QSKIP("run by lockNotTaken and killedHolder in a process of its own");
     runHolder(childIni(), childFlag());
+}
+
+void TestSettingsFile::taker()
+{
+    if (!asSecondProcess())
+        QSKIP("run by takenWhileRead in a process of its own");
+    QVERIFY(runTaker(childIni(), childFlag(), qEnvironmentVariableIntValue("MARIVO_TEST_MS")));
+}
+
+void TestSettingsFile::busyReader()
+{
+    if (!asSecondProcess())
+        QSKIP("run by takenWhileRead in processes of their own");
+    runBusyReader(childIni(), childFlag(), qEnvironmentVariableIntValue("MARIVO_TEST_MS"));
 }
 
 // No GUI: the settings file needs none.
