@@ -191,6 +191,9 @@ QByteArray readByQSettings(const QString& path, QByteArray& reason)
     const pid_t child = fork();
     if (child == 0) {
         ::close(out[0]);
+        // What a failing QSettings prints is counted, not shown.
+        if (std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(4);
         const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
         setrlimit(RLIMIT_AS, &memory);
         alarm(10);
@@ -251,17 +254,18 @@ QVariantMap randomValues()
     return values;
 }
 
-// Where the two readers part by design: Qt 5's QSettings reads bytes as Latin-1 where the reader
-// (like Qt 6's) reads UTF-8, and takes a byte-order mark at the start of the file as part of the
-// first line.
+// Where the two readers part by design: a file over 1 MiB is missing to the reader; a byte-order
+// mark at the start of the file is skipped by the reader, taken as part of the first line by Qt
+// 5's QSettings and, with a blank after it, by Qt 6's; Qt 5's QSettings reads bytes as Latin-1
+// where the reader (like Qt 6's) reads UTF-8, and takes a vertical tab or a form feed for no
+// blank.
 bool isKnownDifference(const QByteArray& file, const QString& mine, const QString& its)
 {
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    if (QString::fromLatin1(mine.toUtf8()) == its)
+    if (file.size() > CIniFile::maxSize || file.startsWith("\xef\xbb\xbf"))
         return true;
-    return file.startsWith("\xef\xbb\xbf");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return QString::fromLatin1(mine.toUtf8()) == its || file.contains('\v') || file.contains('\f');
 #else
-    Q_UNUSED(file);
     Q_UNUSED(mine);
     Q_UNUSED(its);
     return false;
@@ -416,8 +420,8 @@ int main(int argc, char** argv)
                 "differently: %ld\n",
                 agreed, refused, differed);
     std::printf("QSettings crashed, stalled or ran out of memory: %ld\n", qsettingsFell);
-    std::printf("by design apart (Qt 5's QSettings: Latin-1 for UTF-8, no skipping of the "
-                "file's byte-order mark): %ld\n",
+    std::printf("by design apart (over 1 MiB, a byte-order mark first; with Qt 5's QSettings: "
+                "Latin-1 for UTF-8, vertical tabs): %ld\n",
                 knownDifferences);
     std::printf("writes left undone (the file's meaning would change): %ld; written values that "
                 "did not read back: %ld; that QSettings reads otherwise after a write: %ld\n",

@@ -44,9 +44,14 @@ bool isLineBreak(char c)
     return c == '\n' || c == '\r';
 }
 
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || isLineBreak(c);
+    return isSpace(c) || isLineBreak(c);
 }
 
 int skipBlanks(const QByteArray& data, int i)
@@ -263,6 +268,8 @@ bool itemsOf(const QByteArray& data, int from, int to, QStringList& items)
         } else if (c == '"') {
             inQuotes = !inQuotes;
             quoted = true;
+            if (!inQuotes)
+                i = skipSpaces(data, i, to);
         } else if (c == ',' && !inQuotes) {
             if (!quoted)
                 item.chopBlanks();
@@ -459,7 +466,7 @@ void CIniFile::parse()
         if (!inGeneral || raw.equals == -1)
             continue;
         int keyEnd = raw.equals;
-        while (keyEnd > raw.start && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
+        while (keyEnd > raw.start && isSpace(bytes.at(keyEnd - 1)))
             --keyEnd;
         line.isKey = true;
         line.key = keyOf(bytes.mid(raw.start, keyEnd - raw.start));

@@ -144,6 +144,9 @@ void TestIniFile::hostileFiles_data()
     QTest::addRow("comment and blank before [General]")
         << QByteArray("[Other]\nX=@Variant(\\0\\0\\0\\x7f)\n;note\n [General]\nSeaWave=10\n")
         << QStringList{"SeaWave=10"};
+    QTest::addRow("blanks: vertical tabs, form feeds, spaces after a closing quote")
+        << QByteArray("[General]\n\vSeaWave\f =4\nScreens=\"DP-1\"  , \"eDP-1\" x\n")
+        << QStringList{"SeaWave=4", "Screens=DP-1|eDP-1x"};
     QTest::addRow("screens as a list, a choice understood")
         << QByteArray("[General]\nScreens=DP-1, \"HDMI, 2\", @@3\nOnBattery=still\n")
         << QStringList{"Screens=DP-1|HDMI, 2|@3", "OnBattery=still"};
