@@ -360,22 +360,25 @@ void TestSway::coversEveryOutput()
 }
 
 // The scaled output is drawn at its own resolution: a wire-frame sea's lines are one device
-// pixel wide there, as on the unscaled output, not two.
+// pixel wide there, as on the unscaled output, not two. Each output's frame is measured against
+// itself drawn at half the resolution and scaled up smoothly, as the output would then show it
+// (frames drawn so for real gave 0.22 to 0.24, frames at full resolution 0.87 to 1.04).
 void TestSway::drawnAtDeviceResolution()
 {
     QVERIFY(startSession(
         TestSupport::defaultsWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
     QVERIFY(startSaver());
-    const QImage unscaledShot = session->screenshot(names[0]);
-    const double plain = SeaShot::thickLineShare(unscaledShot);
-    const double scaled = SeaShot::thickLineShare(session->screenshot(names[2]));
-    // What the measure gives for a frame drawn at half the resolution and scaled up.
-    const QImage half = unscaledShot.scaled(unscaledShot.size() / 2);
-    const double blurred = SeaShot::thickLineShare(half.scaled(half.size() * 2));
-    qInfo() << "lit pixels in full 2x2 blocks, scale 1:" << plain << "scale 2:" << scaled
-            << "scale 1 at half resolution:" << blurred;
-    QVERIFY(blurred > 0.8);
-    QVERIFY2(scaled < 0.5 && scaled < plain + 0.2, qPrintable(QString::number(scaled)));
+    for (const QString& name : {names[0], names[2]}) {
+        const QImage shot = session->screenshot(name);
+        const QImage half =
+            shot.scaled(shot.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double full = SeaShot::fineDetail(shot);
+        const double blurred = SeaShot::fineDetail(
+            half.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        qInfo().noquote() << name << "fine detail:" << full << "at half resolution:" << blurred;
+        QVERIFY2(blurred < 0.4, qPrintable(name + QStringLiteral(": %1").arg(blurred)));
+        QVERIFY2(full > 0.6, qPrintable(name + QStringLiteral(": %1").arg(full)));
+    }
 }
 
 void TestSway::endsOnInput_data()
