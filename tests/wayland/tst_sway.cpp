@@ -337,10 +337,21 @@ void TestSway::coversEveryOutput()
             for (int i = 0; i < names.size(); ++i) {
                 const QImage shot = session->screenshot(names[i]);
                 QCOMPARE(shot.size(), sizes[i]);
+                // A perspective set from another output's shape stretches the balloon by 1.2
+                // (16:10 against 4:3) one way or the other: the limits lie halfway between
+                // the round balloon (0.94 by this measure) and those stretched from it (a
+                // perspective held at 4:3 gave 1.19 on the 16:10 output).
                 const double round = SeaShot::balloonRoundness(shot);
-                qInfo() << names[i] << "balloon width / height:" << round;
-                QVERIFY2(round > 0.85 && round < 1.18,
+                const double wide =
+                    SeaShot::balloonRoundness(shot.scaled(shot.width() * 6 / 5, shot.height()));
+                const double tall =
+                    SeaShot::balloonRoundness(shot.scaled(shot.width(), shot.height() * 6 / 5));
+                qInfo() << names[i] << "balloon width / height:" << round
+                        << "stretched 1.2 wide:" << wide << "tall:" << tall;
+                QVERIFY2(round > 0.86 && round < 1.03,
                          qPrintable(names[i] + QStringLiteral(": %1").arg(round)));
+                QVERIFY2(wide > 1.03 && tall < 0.86,
+                         qPrintable(names[i] + QStringLiteral(": %1, %2").arg(wide).arg(tall)));
             }
         }
         QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
