@@ -2,6 +2,7 @@
 #include "tests/support/PulseSink.h"
 #include "tests/support/SettingsFolder.h"
 
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QtTest>
 
@@ -36,6 +37,21 @@ bool turnOnLater(QtSea& scene)
     const bool exposed = QTest::qWaitForWindowExposed(&scene);
     scene.setSound(true);
     return exposed;
+}
+
+// Whether the output falls silent within two seconds and stays so for a fifth of one. What a
+// scene played is still on its way through the server for a moment after the scene has gone.
+bool fallsSilent()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        const int from = sink->mark();
+        QTest::qWait(200);
+        if (sink->loudestSince(from) == 0)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -116,6 +132,9 @@ void TestSound::soundIsHeardFromTheStart()
 
 void TestSound::soundOffIsSilent()
 {
+    // From silence: what the case before played, still arriving, would count as this one's (its
+    // samples 1 to 8 were heard in the first tenth of a second).
+    QVERIFY2(fallsSilent(), "the output did not fall silent after the case before");
     const auto s = scene(false);
     QVERIFY(s);
     QVERIFY(!s->isSound());

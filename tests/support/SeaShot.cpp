@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -124,26 +125,26 @@ double balloonRoundness(const QImage& shot)
     return double(bestWidth) / height;
 }
 
-double thickLineShare(const QImage& shot)
+double fineDetail(const QImage& shot)
 {
     const QImage image = shot.convertToFormat(QImage::Format_RGB32);
-    auto lit = [&](int x, int y) { return brightness(image.pixel(x, y)) > 60; };
-    long litCount = 0, inBlock = 0;
-    for (int y = image.height() * 3 / 4 + 1; y < image.height() - 1; ++y) {
-        for (int x = 1; x < image.width() - 1; ++x) {
-            if (!lit(x, y))
-                continue;
-            ++litCount;
-            bool block = false;
-            for (int dy = -1; dy <= 0 && !block; ++dy) {
-                for (int dx = -1; dx <= 0 && !block; ++dx)
-                    block = lit(x + dx, y + dy) && lit(x + dx + 1, y + dy) &&
-                            lit(x + dx, y + dy + 1) && lit(x + dx + 1, y + dy + 1);
+    long away = 0, lit = 0;
+    // Blocks at even coordinates: those a frame of half the resolution fills pixel by pixel.
+    for (int y = (image.height() * 3 / 4) & ~1; y + 1 < image.height(); y += 2) {
+        const QRgb* upper = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* lower = reinterpret_cast<const QRgb*>(image.constScanLine(y + 1));
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            // Four times each brightness, so that the mean stays whole.
+            const int b[4] = {4 * brightness(upper[x]), 4 * brightness(upper[x + 1]),
+                              4 * brightness(lower[x]), 4 * brightness(lower[x + 1])};
+            const int mean = (b[0] + b[1] + b[2] + b[3]) / 4;
+            for (int v : b) {
+                away += std::abs(v - mean);
+                lit += v;
             }
-            inBlock += block;
         }
     }
-    return litCount == 0 ? 1.0 : double(inBlock) / litCount;
+    return lit == 0 ? 0.0 : double(away) / lit;
 }
 
 } // namespace SeaShot

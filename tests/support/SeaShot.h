@@ -16,10 +16,11 @@ QString sceneProblem(const QImage& shot);
 // run of the column through that row's middle; 0 when no balloon is found.
 double balloonRoundness(const QImage& shot);
 
-// The share of the lit pixels of the lower quarter (a wire-frame sea's nearest lines) that lie
-// in a fully lit 2 x 2 block: low for lines one device pixel wide, near 1 for lines drawn at
-// half the resolution and scaled up.
-double thickLineShare(const QImage& shot);
+// The fine detail of the lower quarter (a wire-frame sea's nearest lines): how far its pixels
+// lie from the mean of their 2 x 2 block, over their brightness. Near 1 for lines one device
+// pixel wide; a frame drawn at half the resolution and scaled up keeps little of it (about 0.2
+// when scaled up smoothly, 0 when each pixel is doubled).
+double fineDetail(const QImage& shot);
 
 } // namespace SeaShot
 

@@ -337,10 +337,21 @@ void TestSway::coversEveryOutput()
             for (int i = 0; i < names.size(); ++i) {
                 const QImage shot = session->screenshot(names[i]);
                 QCOMPARE(shot.size(), sizes[i]);
+                // A perspective set from another output's shape stretches the balloon by 1.2
+                // (16:10 against 4:3) one way or the other: the limits lie halfway between
+                // the round balloon (0.94 by this measure) and those stretched from it (a
+                // perspective held at 4:3 gave 1.19 on the 16:10 output).
                 const double round = SeaShot::balloonRoundness(shot);
-                qInfo() << names[i] << "balloon width / height:" << round;
-                QVERIFY2(round > 0.85 && round < 1.18,
+                const double wide =
+                    SeaShot::balloonRoundness(shot.scaled(shot.width() * 6 / 5, shot.height()));
+                const double tall =
+                    SeaShot::balloonRoundness(shot.scaled(shot.width(), shot.height() * 6 / 5));
+                qInfo() << names[i] << "balloon width / height:" << round
+                        << "stretched 1.2 wide:" << wide << "tall:" << tall;
+                QVERIFY2(round > 0.86 && round < 1.03,
                          qPrintable(names[i] + QStringLiteral(": %1").arg(round)));
+                QVERIFY2(wide > 1.03 && tall < 0.86,
+                         qPrintable(names[i] + QStringLiteral(": %1, %2").arg(wide).arg(tall)));
             }
         }
         QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
@@ -360,22 +371,25 @@ void TestSway::coversEveryOutput()
 }
 
 // The scaled output is drawn at its own resolution: a wire-frame sea's lines are one device
-// pixel wide there, as on the unscaled output, not two.
+// pixel wide there, as on the unscaled output, not two. Each output's frame is measured against
+// itself drawn at half the resolution and scaled up smoothly, as the output would then show it
+// (frames drawn so for real gave 0.22 to 0.24, frames at full resolution 0.87 to 1.04).
 void TestSway::drawnAtDeviceResolution()
 {
     QVERIFY(startSession(
         TestSupport::defaultsWith(sceneKeys + QStringList{"SeaWired=true", "Balloon=false"})));
     QVERIFY(startSaver());
-    const QImage unscaledShot = session->screenshot(names[0]);
-    const double plain = SeaShot::thickLineShare(unscaledShot);
-    const double scaled = SeaShot::thickLineShare(session->screenshot(names[2]));
-    // What the measure gives for a frame drawn at half the resolution and scaled up.
-    const QImage half = unscaledShot.scaled(unscaledShot.size() / 2);
-    const double blurred = SeaShot::thickLineShare(half.scaled(half.size() * 2));
-    qInfo() << "lit pixels in full 2x2 blocks, scale 1:" << plain << "scale 2:" << scaled
-            << "scale 1 at half resolution:" << blurred;
-    QVERIFY(blurred > 0.8);
-    QVERIFY2(scaled < 0.5 && scaled < plain + 0.2, qPrintable(QString::number(scaled)));
+    for (const QString& name : {names[0], names[2]}) {
+        const QImage shot = session->screenshot(name);
+        const QImage half =
+            shot.scaled(shot.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double full = SeaShot::fineDetail(shot);
+        const double blurred = SeaShot::fineDetail(
+            half.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        qInfo().noquote() << name << "fine detail:" << full << "at half resolution:" << blurred;
+        QVERIFY2(blurred < 0.4, qPrintable(name + QStringLiteral(": %1").arg(blurred)));
+        QVERIFY2(full > 0.6, qPrintable(name + QStringLiteral(": %1").arg(full)));
+    }
 }
 
 void TestSway::endsOnInput_data()
