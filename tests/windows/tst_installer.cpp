@@ -111,7 +111,9 @@ private:
     void runProbe(const QStringList& args, const QString& name, int ms);
 
     XDisplay x;
-    QTemporaryDir work;
+    // Beside the test program, not under /tmp: Wine knows no sticky bit, so /tmp looks like a
+    // folder anyone may rename things in, and a copy below it keeps no settings of its own.
+    QTemporaryDir work{QCoreApplication::applicationDirPath() + "/wine-XXXXXX"};
     WinePrefix wine{work.filePath("prefix"), work.filePath("home")};
     QStringList productCodes;
     QStringList filesBefore;
