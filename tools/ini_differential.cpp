@@ -257,14 +257,15 @@ QVariantMap randomValues()
 // Where the two readers part by design: a file over 1 MiB is missing to the reader; a byte-order
 // mark at the start of the file is skipped by the reader, taken as part of the first line by Qt
 // 5's QSettings and, with a blank after it, by Qt 6's; Qt 5's QSettings reads bytes as Latin-1
-// where the reader (like Qt 6's) reads UTF-8, and takes a vertical tab or a form feed for no
-// blank.
+// where the reader (like Qt 6's) reads UTF-8, takes a vertical tab or a form feed for no blank,
+// and a byte-order mark before a key for part of the key.
 bool isKnownDifference(const QByteArray& file, const QString& mine, const QString& its)
 {
     if (file.size() > CIniFile::maxSize || file.startsWith("\xef\xbb\xbf"))
         return true;
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    return QString::fromLatin1(mine.toUtf8()) == its || file.contains('\v') || file.contains('\f');
+    return QString::fromLatin1(mine.toUtf8()) == its || file.contains('\v') ||
+           file.contains('\f') || file.contains("\xef\xbb\xbf");
 #else
     Q_UNUSED(mine);
     Q_UNUSED(its);

@@ -468,8 +468,12 @@ void CIniFile::parse()
         int keyEnd = raw.equals;
         while (keyEnd > raw.start && isSpace(bytes.at(keyEnd - 1)))
             --keyEnd;
+        // A byte-order mark before a key (files put together, an editor's) is none of the key's.
+        int keyStart = raw.start;
+        while (keyEnd - keyStart >= 3 && bytes.mid(keyStart, 3) == "\xef\xbb\xbf")
+            keyStart += 3;
         line.isKey = true;
-        line.key = keyOf(bytes.mid(raw.start, keyEnd - raw.start));
+        line.key = keyOf(bytes.mid(keyStart, keyEnd - keyStart));
         line.valueStart = raw.equals + 1;
         general << line;
     }

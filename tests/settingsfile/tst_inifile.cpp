@@ -147,6 +147,9 @@ void TestIniFile::hostileFiles_data()
     QTest::addRow("blanks: vertical tabs, form feeds, spaces after a closing quote")
         << QByteArray("[General]\n\vSeaWave\f =4\nScreens=\"DP-1\"  , \"eDP-1\" x\n")
         << QStringList{"SeaWave=4", "Screens=DP-1|eDP-1x"};
+    QTest::addRow("a byte-order mark before a key")
+        << "[General]\nSeaWave=3\n" + byteOrderMark + "SeaWave=4\n"
+        << QStringList{"SeaWave=4"};
     QTest::addRow("screens as a list, a choice understood")
         << QByteArray("[General]\nScreens=DP-1, \"HDMI, 2\", @@3\nOnBattery=still\n")
         << QStringList{"Screens=DP-1|HDMI, 2|@3", "OnBattery=still"};
