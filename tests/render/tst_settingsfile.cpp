@@ -44,6 +44,18 @@ bool readElsewhere(const QString& ini, const QString& flag)
     return reader.waitForFinished(30000) && reader.readAllStandardOutput() == "1\n";
 }
 
+// Starts the copy of this test at program, as the test user, asking where its settings go, with
+// the environment's variables (name=value) on top of the child's own.
+void startLocation(QProcess& child, const QString& program, const QStringList& variables)
+{
+    QProcessEnvironment env = ChildRun::environment();
+    for (const QString& variable : variables)
+        env.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    child.setProcessEnvironment(env);
+    const QStringList command = TestUser::command(program, ChildRun::arguments("location"));
+    child.start(command.first(), command.mid(1));
+}
+
 QString lockOf(const QString& ini, const QString& flag, qint64 pid)
 {
     return ini + "." + flag + "-" + QString::number(pid) + ".lock";
@@ -614,14 +626,9 @@ void TestSettingsFile::settingsLocation()
     const QString stored = expected == "none" ? "0" : "1";
     for (const QString& before : {QStringLiteral("0"), stored}) {
         QProcess child;
-        QProcessEnvironment env = ChildRun::environment();
-        env.insert("HOME", config);
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        child.setProcessEnvironment(env);
-        const QStringList command =
-            TestUser::command(bin + "/settings", ChildRun::arguments("location"));
-        child.start(command.first(), command.mid(1));
+        startLocation(
+            child, bin + "/settings",
+            {"HOME=" + config, "XDG_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + runtime});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -687,12 +694,7 @@ void TestSettingsFile::fileBesideTakenOver()
         QVERIFY(writeFile(kept, besideNow));
         const QDateTime changed = QFileInfo(kept).lastModified();
         QProcess child;
-        QProcessEnvironment env = ChildRun::environment();
-        env.insert("XDG_CONFIG_HOME", config);
-        child.setProcessEnvironment(env);
-        const QStringList command =
-            TestUser::command(bin + "/settings", ChildRun::arguments("location"));
-        child.start(command.first(), command.mid(1));
+        startLocation(child, bin + "/settings", {"XDG_CONFIG_HOME=" + config});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput().split('\n').value(0), userFile.toLocal8Bit());
@@ -742,12 +744,7 @@ void TestSettingsFile::fileBesideRefused()
     QVERIFY(TestUser::giveAway(bin, true, 0777) && giveAway(config, true) &&
             giveAway(config + "/Marivo", true));
     QProcess child;
-    QProcessEnvironment env = ChildRun::environment();
-    env.insert("XDG_CONFIG_HOME", config);
-    child.setProcessEnvironment(env);
-    const QStringList command =
-        TestUser::command(bin + "/settings", ChildRun::arguments("location"));
-    child.start(command.first(), command.mid(1));
+    startLocation(child, bin + "/settings", {"XDG_CONFIG_HOME=" + config});
     const bool ended = child.waitForFinished(30000);
     if (!ended) {
         child.kill();
