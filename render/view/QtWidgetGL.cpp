@@ -68,6 +68,7 @@ bool QtWidgetGL::event(QEvent* event)
 {
     if (waitsForScreen()) {
         if (event->type() == QEvent::Show) {
+            askedFullScreen = windowState() & Qt::WindowFullScreen;
             QTimer::singleShot(0, this, &QtWidgetGL::startGL);
             return QWidget::event(event);
         }
@@ -101,14 +102,19 @@ void QtWidgetGL::paintGL()
     if (resizingHidden)
         return;
     // The window covers its output at once in black; the first scene frame (at angle 0, the
-    // scene's first step) follows as soon as the compositor takes another frame.
-    if (!blackFrameDone) {
-        blackFrameDone = true;
+    // scene's first step) follows as soon as the compositor takes another frame. A compositor
+    // shows none of the frames a toplevel draws before it has been made full-screen, and may
+    // make it full-screen twice, the first time at no size (before it has placed the output),
+    // showing nothing of the frame drawn for that: two black frames once it is full-screen.
+    if (blackFramesLeft > 0) {
         if (showsNothingBeforeFirstFrame()) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (isFullScreenNow())
+                --blackFramesLeft;
             update();
             return;
         }
+        blackFramesLeft = 0;
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -140,6 +146,14 @@ bool QtWidgetGL::canBeSeen() const
 {
     const QWindow* shownIn = window()->windowHandle();
     return shownIn && shownIn->isExposed();
+}
+
+// As the windowing system last said: a full-screen request made before the window was shown
+// counts once the compositor has granted it (a layer surface keeps what was asked).
+bool QtWidgetGL::isFullScreenNow() const
+{
+    const QWindow* shownIn = window()->windowHandle();
+    return !askedFullScreen || !shownIn || (shownIn->windowStates() & Qt::WindowFullScreen);
 }
 
 bool QtWidgetGL::showsNothingBeforeFirstFrame() const

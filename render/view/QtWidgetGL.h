@@ -45,12 +45,14 @@ private:
     // Whether nothing shows of the window before its first frame: a top-level window on Wayland
     // has no background of its own, so the output keeps showing the desktop until then.
     bool showsNothingBeforeFirstFrame() const;
+    bool isFullScreenNow() const;
     bool waitsForScreen() const;
     void startGL();
 
     bool flow = false;
     bool resizingHidden = false;
-    bool blackFrameDone = false;
+    int blackFramesLeft = 2;
+    bool askedFullScreen = false;
     bool glStarted = false;
     double angle = 0.0;
     double cameraDistance = 50.0;
