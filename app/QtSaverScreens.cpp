@@ -1,10 +1,14 @@
 #include "app/QtSaverScreens.h"
 
 #include "app/Marivo1F.h"
+#include "app/QtBlackScreen.h"
 #include "platform/windowing.h"
+#include "render/settingsfile/CScreenChoice.h"
+#include "render/settingsfile/CSettingsFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -38,14 +42,11 @@ void useOverlayLayer(QWindow* window, QScreen* screen)
 
 QtSaverScreens::QtSaverScreens(QObject* parent) : QObject(parent)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens)
-        showOn(screen);
-    // At least one window, as for a display that reports no screen at all.
-    if (screens.isEmpty())
-        showOn(nullptr);
-    connect(qApp, &QGuiApplication::screenAdded, this, &QtSaverScreens::slotScreenAdded);
+    chosen = CSettingsFile().read().value(QStringLiteral("Screens")).toStringList();
+    arrange();
+    connect(qApp, &QGuiApplication::screenAdded, this, &QtSaverScreens::arrange);
     connect(qApp, &QGuiApplication::screenRemoved, this, &QtSaverScreens::slotScreenRemoved);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &QtSaverScreens::arrange);
 }
 
 QtSaverScreens::~QtSaverScreens()
@@ -54,25 +55,53 @@ QtSaverScreens::~QtSaverScreens()
         windows.pop_back();
 }
 
-void QtSaverScreens::slotScreenAdded(QScreen* screen)
+// Every screen gets the window the choice gives it; a window of the other kind makes way.
+void QtSaverScreens::arrange()
 {
-    if (std::none_of(windows.begin(), windows.end(),
-                     [screen](const auto& w) { return w.first == screen; }))
-        showOn(screen);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QVector<CScreenEntry> connected;
+    for (const QScreen* screen : screens)
+        connected << CScreenEntry{screen->name(), screen->manufacturer(), screen->model(),
+                                  screen->serialNumber()};
+    const QVector<bool> scene =
+        CScreenChoice::showsScene(CScreenChoice::entriesFrom(chosen), connected,
+                                  int(screens.indexOf(QGuiApplication::primaryScreen())));
+    for (int i = 0; i < screens.size(); ++i) {
+        const auto shown = std::find_if(windows.begin(), windows.end(),
+                                        [&](const Shown& w) { return w.screen == screens[i]; });
+        if (shown != windows.end() && shown->scene == scene[i])
+            continue;
+        // The window that makes way goes once the new one covers the screen.
+        std::unique_ptr<QWidget> before;
+        if (shown != windows.end()) {
+            before = std::move(shown->window);
+            windows.erase(shown);
+        }
+        showOn(screens[i], scene[i]);
+    }
+    // At least one window, as for a display that reports no screen at all.
+    if (screens.isEmpty() && windows.empty())
+        showOn(nullptr, true);
 }
 
 void QtSaverScreens::slotScreenRemoved(QScreen* screen)
 {
     windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [screen](const auto& w) { return w.first == screen; }),
+                                 [screen](const Shown& w) { return w.screen == screen; }),
                   windows.end());
+    // Qt takes the screen out of its list after this signal.
+    QTimer::singleShot(0, this, &QtSaverScreens::arrange);
 }
 
 // The window is tied to its screen before it is shown: on X11 by its geometry, on Wayland,
 // where a client cannot place its windows, by the output it asks to cover.
-void QtSaverScreens::showOn(QScreen* screen)
+void QtSaverScreens::showOn(QScreen* screen, bool scene)
 {
-    auto window = std::make_unique<Marivo1F>(nullptr);
+    std::unique_ptr<QWidget> window;
+    if (scene)
+        window = std::make_unique<Marivo1F>(nullptr);
+    else
+        window = std::make_unique<QtBlackScreen>(nullptr);
     if (screen) {
         window->setGeometry(screen->geometry());
         window->winId();
@@ -83,5 +112,5 @@ void QtSaverScreens::showOn(QScreen* screen)
     }
     Platform::setBlackBackground(window->winId());
     window->showFullScreen();
-    windows.emplace_back(screen, std::move(window));
+    windows.push_back(Shown{screen, scene, std::move(window)});
 }

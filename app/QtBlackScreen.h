@@ -1,0 +1,23 @@
+#ifndef QTBLACKSCREEN_H
+#define QTBLACKSCREEN_H
+
+#include <QWidget>
+
+// A screen of the full-screen saver that shows no scene: plain black, without GL, frames or
+// sound. It hides the pointer and ends the saver on input as the scene's windows do.
+class QtBlackScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QtBlackScreen(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+#endif
