@@ -41,6 +41,7 @@ private slots:
     void entryText_data();
     void entryText();
     void storedAsWritten();
+    void oldKeysUnchanged();
 };
 
 void TestScreenChoice::showsScene_data()
@@ -171,6 +172,35 @@ void TestScreenChoice::storedAsWritten()
     QVERIFY(file.write({{QStringLiteral("Screens"), CScreenChoice::toNames(entries)}}));
     const QStringList stored = file.read().value(QStringLiteral("Screens")).toStringList();
     QCOMPARE(CScreenChoice::entriesFrom(stored), entries);
+}
+
+// A file of today with every key changed keeps every line when the choice of screens is added,
+// and the new line is the only one more.
+void TestScreenChoice::oldKeysUnchanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Marivo.ini"));
+    QVERIFY(
+        QFile::copy(QStringLiteral(MARIVO_SOURCE_DIR "/tests/data/every-key-changed.ini"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QList<QByteArray> oldLines = before.readAll().split('\n');
+    before.close();
+    const QVariantMap oldValues = CSettingsFile(path).read();
+
+    QVERIFY(CSettingsFile(path).write({{QStringLiteral("Screens"), QStringList{dellOnHdmi}}}));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QList<QByteArray> newLines = after.readAll().split('\n');
+    QCOMPARE(newLines.removeAll("Screens=" + dellOnHdmi.toUtf8()), 1);
+    QCOMPARE(newLines, oldLines);
+    QVariantMap newValues = CSettingsFile(path).read();
+    newValues.remove(QStringLiteral("Screens"));
+    QVariantMap withoutScreens = oldValues;
+    withoutScreens.remove(QStringLiteral("Screens"));
+    QCOMPARE(newValues, withoutScreens);
 }
 
 QTEST_GUILESS_MAIN(TestScreenChoice)
