@@ -606,6 +606,9 @@ QByteArray CIniFile::encoded(const QVariant& value)
                        true);
     }
     case QMetaType::QStringList: {
+        // As QSettings keeps no items, apart from one empty item.
+        if (value.toStringList().isEmpty())
+            return "@Invalid()";
         QByteArrayList items;
         for (const QString& item : value.toStringList())
             items << escaped(item.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + item : item,

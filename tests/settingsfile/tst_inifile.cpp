@@ -209,6 +209,10 @@ void TestIniFile::writes_data()
         << QByteArray("[General]\nOnBattery=black\nScreens=DP-1, \"HDMI, 2\", @@x, \" pad \"\n"
                       "SeaWave=2\n")
         << QByteArray();
+    // As QSettings keeps an empty list: apart from a list of one empty name.
+    QTest::addRow("no screens") << QByteArray("[General]\nScreens=DP-1\n")
+                                << QVariantMap{{"Screens", QStringList()}}
+                                << QByteArray("[General]\nScreens=@Invalid()\n") << QByteArray();
 }
 
 void TestIniFile::writes()
