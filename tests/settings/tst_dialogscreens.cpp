@@ -123,6 +123,7 @@ private slots:
     void okWritesTheTickedOnes();
     void everyScreenTickedWritesNoKey_data();
     void everyScreenTickedWritesNoKey();
+    void escapeLeavesTheFile_data();
     void escapeLeavesTheFile();
     void onBatteryWritten_data();
     void onBatteryWritten();
@@ -251,13 +252,25 @@ void TestDialogScreens::everyScreenTickedWritesNoKey()
     QCOMPARE(TestSupport::keysIn(f.ini()).contains("SeaWave"), true);
 }
 
-// Ticks and the battery choice changed, then Escape: the file stays byte for byte.
+void TestDialogScreens::escapeLeavesTheFile_data()
+{
+    QTest::addColumn<bool>("onTicks");
+    QTest::newRow("pressed on the battery choice") << false;
+    QTest::newRow("pressed on the ticks") << true;
+}
+
+// Ticks and the battery choice changed, then Escape where the focus is: the file stays byte for
+// byte.
 void TestDialogScreens::escapeLeavesTheFile()
 {
+    QFETCH(bool, onTicks);
     Fixture f;
     QVERIFY(f.writeSaver({"{1}", gone}, "still"));
     const auto d = f.shownDialog();
     QVERIFY(d);
+    // Keys go where the focus is only in the active window.
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
     const QByteArray before = TestSupport::fileBytes(f.ini());
     toggle(screenList(*d), {0, 1, 2});
     auto* battery = d->findChild<QComboBox*>("OnBattery");
@@ -265,7 +278,11 @@ void TestDialogScreens::escapeLeavesTheFile()
     battery->setFocus();
     QTest::keyClicks(battery, "Black");
     QCOMPARE(battery->currentText(), QString("Black"));
-    QTest::keyClick(d.get(), Qt::Key_Escape);
+    if (onTicks)
+        screenList(*d)->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QCOMPARE(focus, onTicks ? static_cast<QWidget*>(screenList(*d)) : battery);
+    QTest::keyClick(focus, Qt::Key_Escape);
     QTRY_VERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Rejected));
     QCOMPARE(TestSupport::fileBytes(f.ini()), before);
