@@ -88,7 +88,8 @@ QSize QtScreenList::sizeHint() const
     const int lines = std::min(std::max(count(), 2), 4);
     const int frame = 2 * frameWidth();
     const int bar = count() > lines ? verticalScrollBar()->sizeHint().width() : 0;
-    return {sizeHintForColumn(0) + frame + bar, lines * sizeHintForRow(0) + frame};
+    const int line = std::max(sizeHintForRow(0), fontMetrics().height());
+    return {sizeHintForColumn(0) + frame + bar, lines * line + frame};
 }
 
 void QtScreenList::addScreen(const CScreenEntry& entry, const QString& text, bool ticked,
