@@ -5,9 +5,11 @@
 #include "render/view/CSceneSettings.h"
 #include "render/view/QtSea.h"
 #include "settings/QtColorButton.h"
+#include "settings/QtScreenList.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,30 +18,49 @@
 #include <QSlider>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
+// The words a user reads for a choice's word in the file.
+QString choiceText(const QString& word)
+{
+    if (word == QLatin1String("run"))
+        return QObject::tr("Keep running");
+    if (word == QLatin1String("still"))
+        return QObject::tr("Stand still");
+    if (word == QLatin1String("black"))
+        return QObject::tr("Black");
+    return word;
+}
+
 // The controls of the settings, each named after its key, of the kind and scale its setting
-// declares and started from the preview's value. Every control gets its value before it is
-// connected, so building the dialog never writes into the preview; a slider clamps a stored count
-// silently and the preview keeps it.
+// declares and started from the preview's value, or for a setting of the saver from the file's.
+// Every control gets its value before it is connected, so building the dialog never writes into
+// the preview; a slider clamps a stored count silently and the preview keeps it. The saver's
+// controls change nothing until OK, which reads them (saverValues).
 class SettingsGrid
 {
 public:
-    SettingsGrid(QGroupBox* box, QObject* dialog, const QtSea* preview)
-        : grid(new QGridLayout(box)), dialog(dialog), preview(preview)
+    SettingsGrid(QGroupBox* box, QObject* dialog, const QtSea* preview,
+                 const QVariantMap& stored = {})
+        : grid(new QGridLayout(box)), dialog(dialog), preview(preview), stored(stored)
     {}
 
-    void addLabel(const QString& text, int row, int column)
+    void addLabel(const QString& text, int row, int column, int columns = 1)
     {
-        grid->addWidget(new QLabel(text, grid->parentWidget()), row, column);
+        grid->addWidget(new QLabel(text, grid->parentWidget()), row, column, 1, columns);
     }
 
     // The control of the setting at row and column, calling slot on each change; a check box
-    // shows text, a slider spans three columns.
-    void add(const char* key, int row, int column, const char* slot, const QString& text = {})
+    // shows text, a slider and the screens span three columns.
+    void add(const char* key, int row, int column, const char* slot = nullptr,
+             const QString& text = {})
     {
         const CSetting* setting = CSettingsTable::find(QLatin1String(key));
-        const QVariant value = CSceneSettings::get(*preview, QLatin1String(key));
+        const QVariant value = setting && setting->owner == CSetting::Saver
+                                   ? stored.value(setting->key)
+                                   : CSceneSettings::get(*preview, QLatin1String(key));
         switch (setting ? setting->control : CSetting::NoControl) {
         case CSetting::CheckBox: {
             auto* box = new QCheckBox(text, grid->parentWidget());
@@ -54,6 +75,13 @@ public:
         case CSetting::Slider:
             place(slider(setting->slider, value.toInt()), key, SIGNAL(valueChanged(int)), slot, row,
                   column, 3);
+            break;
+        case CSetting::ChoiceBox:
+            place(choiceBox(setting->choices, value.toString()), key, nullptr, slot, row, column);
+            break;
+        case CSetting::ScreenTicks:
+            place(new QtScreenList(value.toStringList(), grid->parentWidget()), key, nullptr, slot,
+                  row, column, 3);
             break;
         case CSetting::NoControl:
             break;
@@ -73,17 +101,28 @@ private:
         return slider;
     }
 
+    QComboBox* choiceBox(const QStringList& choices, const QString& value) const
+    {
+        auto* box = new QComboBox(grid->parentWidget());
+        for (const QString& word : choices)
+            box->addItem(choiceText(word), word);
+        box->setCurrentIndex(std::max(0, int(choices.indexOf(value))));
+        return box;
+    }
+
     void place(QWidget* control, const char* key, const char* signal, const char* slot, int row,
                int column, int columns = 1)
     {
         control->setObjectName(QLatin1String(key));
-        QObject::connect(control, signal, dialog, slot);
+        if (signal && slot)
+            QObject::connect(control, signal, dialog, slot);
         grid->addWidget(control, row, column, 1, columns);
     }
 
     QGridLayout* grid;
     QObject* dialog;
     const QtSea* preview;
+    QVariantMap stored;
 };
 
 QGroupBox* createSettingsBox(QWidget* dialog, const QtSea* p)
@@ -108,6 +147,36 @@ QGroupBox* createSettingsBox(QWidget* dialog, const QtSea* p)
     grid.add("TornadoDrop", 5, 2, SLOT(slotSliderTornado(int)));
     grid.add("Sound", 6, 0, SLOT(slotCheckBoxSound(int)), QObject::tr("Sound"));
     return box;
+}
+
+// The full-screen saver's settings, from the file: they leave the preview alone.
+QGroupBox* createSaverBox(QWidget* dialog, const QtSea* p)
+{
+    auto* box = new QGroupBox(QObject::tr("Full-screen saver"), dialog);
+    SettingsGrid grid(box, dialog, p, p->storedSettings());
+    grid.addLabel(QObject::tr("Scene on:"), 0, 0);
+    grid.add("Screens", 0, 1);
+    grid.addLabel(QObject::tr("The other screens stay black. When none of the ticked\n"
+                              "screens is connected, or none is ticked, the primary\n"
+                              "screen shows the scene."),
+                  1, 0, 4);
+    grid.addLabel(QObject::tr("On battery:"), 2, 0);
+    grid.add("OnBattery", 2, 1);
+    return box;
+}
+
+// The saver's settings as their controls show them, by key.
+QVariantMap saverValues(const QWidget& dialog)
+{
+    QVariantMap values;
+    for (const CSetting& setting : CSettingsTable::all()) {
+        const auto* control = dialog.findChild<QWidget*>(setting.key);
+        if (const auto* screens = qobject_cast<const QtScreenList*>(control))
+            values.insert(setting.key, screens->chosen());
+        else if (const auto* box = qobject_cast<const QComboBox*>(control))
+            values.insert(setting.key, box->currentData());
+    }
+    return values;
 }
 
 QDialogButtonBox* createButtonBox(QWidget* dialog)
@@ -173,12 +242,14 @@ Marivo3F::Marivo3F(QWidget* parent) : QDialog(parent)
     previewGrid->addWidget(preview, 0, 0);
 
     QGroupBox* settingsBox = createSettingsBox(this, preview);
+    QGroupBox* saverBox = createSaverBox(this, preview);
     QDialogButtonBox* buttonBox = createButtonBox(this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(previewBox, 0, 0, 1, 7);
     grid->addWidget(settingsBox, 1, 0, 1, 7);
-    grid->addWidget(buttonBox, 2, 0, 1, 7);
+    grid->addWidget(saverBox, 2, 0, 1, 7);
+    grid->addWidget(buttonBox, 3, 0, 1, 7);
 
     // A fifth wider than the layout asks for, and fixed: the controls and the preview get room
     // to breathe and the user cannot stretch the dialog.
@@ -265,7 +336,7 @@ void Marivo3F::slotColorButtonTornado(const QColor& _cColor)
 
 void Marivo3F::slotOk()
 {
-    preview->saveSettings();
+    preview->saveSettings(saverValues(*this));
     accept();
 }
 

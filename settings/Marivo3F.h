@@ -10,8 +10,10 @@ class QColor;
 class QtSea;
 
 // The settings dialog: a live preview of the scene with an about panel over it and one control
-// per setting below. Every change goes straight into the preview; OK saves the preview's state
-// to the settings file, Cancel drops it. The dialog's run flag is true while the dialog exists.
+// per setting below. Every change of the scene goes straight into the preview; the full-screen
+// saver's settings (its screens, what it does on battery) leave the preview alone. OK saves the
+// preview's state and the saver's settings to the settings file, Cancel drops them. The dialog's
+// run flag is true while the dialog exists.
 class Marivo3F : public QDialog
 {
     Q_OBJECT

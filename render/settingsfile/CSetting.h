@@ -21,8 +21,9 @@ struct CSetting
     // What uses the setting: the scene (through its getters and setters) or the full-screen
     // saver and hack mode.
     enum Owner { Scene, Saver };
-    // What the settings dialog offers for it.
-    enum Control { NoControl, CheckBox, ColourButton, Slider };
+    // What the settings dialog offers for it: for a choice a list of its words, for the saver's
+    // screens a tick per screen.
+    enum Control { NoControl, CheckBox, ColourButton, Slider, ChoiceBox, ScreenTicks };
 
     // The scale of the slider the settings dialog offers for a count.
     struct Scale

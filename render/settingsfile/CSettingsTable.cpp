@@ -19,11 +19,14 @@ CSetting declared(const char* key, CSetting::Kind kind, const QVariant& byDefaul
     return setting;
 }
 
-// A setting of the full-screen saver and hack mode, not of a scene; no dialog offers it yet.
+// A setting of the full-screen saver and hack mode, not of a scene: the dialog offers its words,
+// or for the names of screens a tick per screen.
 CSetting ofSaver(CSetting setting, const QStringList& choices = {})
 {
     setting.owner = CSetting::Saver;
-    setting.control = CSetting::NoControl;
+    setting.control = setting.kind == CSetting::Choice  ? CSetting::ChoiceBox
+                      : setting.kind == CSetting::Names ? CSetting::ScreenTicks
+                                                        : CSetting::NoControl;
     setting.choices = choices;
     return setting;
 }

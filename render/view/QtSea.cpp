@@ -358,9 +358,17 @@ void QtSea::loadSettings()
     }
 }
 
-void QtSea::saveSettings()
+void QtSea::saveSettings(const QVariantMap& others)
 {
-    settingsFile->write(settingValues());
+    QVariantMap values = settingValues();
+    for (auto other = others.begin(); other != others.end(); ++other)
+        values.insert(other.key(), other.value());
+    settingsFile->write(values);
+}
+
+QVariantMap QtSea::storedSettings() const
+{
+    return settingsFile->read();
 }
 
 QVariantMap QtSea::settingValues() const

@@ -60,7 +60,10 @@ public:
     bool isSound() const;
 
     void loadSettings();
-    void saveSettings();
+    // Writes the scene's settings, and in the same write those of others (the saver's, by key).
+    void saveSettings(const QVariantMap& others = {});
+    // Every setting as the settings file holds it now, the saver's included.
+    QVariantMap storedSettings() const;
     void writeRunFlag(const QString& flag, const bool& value);
     bool readRunFlag(const QString& flag) const;
 
