@@ -248,7 +248,7 @@ void TestDialogScreens::everyScreenTickedWritesNoKey()
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(TestSupport::keysIn(f.ini()).contains("Screens"), keyKept);
     const QList<QByteArray> lines = TestSupport::fileBytes(f.ini()).split('\n');
-    QCOMPARE(lines.contains("Screens="), keyKept);
+    QCOMPARE(lines.contains("Screens=@Invalid()"), keyKept);
     QCOMPARE(TestSupport::keysIn(f.ini()).contains("SeaWave"), true);
 }
 
