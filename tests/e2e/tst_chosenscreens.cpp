@@ -253,11 +253,11 @@ void TestChosenScreens::sceneWhereChosen_data()
                                 << "black, scene";
     QTest::addRow("the first") << "%1"
                                << "scene, black";
-    QTest::addRow("one not there and the second") << "GONE-1, %2"
+    QTest::addRow("one not there and the second") << "GONE-1,%2"
                                                   << "black, scene";
     QTest::addRow("both") << "%2, %1"
                           << "scene, scene";
-    QTest::addRow("none there: the primary") << "GONE-1, GONE-2|Maker|Model|0042"
+    QTest::addRow("none there: the primary") << "\"GONE-1\" ,  GONE-2|Maker|Model|0042"
                                              << "scene, black";
 }
 
@@ -275,7 +275,7 @@ void TestChosenScreens::sceneWhereChosen()
     QCOMPARE(x.windowsOf(saver.process.processId()).size(), 2);
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
     // Black from the start, and black it stays while the scene runs beside it.
-    QTest::qWait(500);
+    QTest::qWait(1500);
     QVERIFY(shows({leftScreen, rightScreen}, seenFrom(expected), 0));
     QVERIFY(TestSupport::xdotool({"key", "shift"}));
     QVERIFY(ends(saver.process, 10000));
@@ -308,6 +308,15 @@ void TestChosenScreens::blackScreenEndsOnInput()
     const QPoint overBlack = leftScreen.center();
     if (input == "key" || input == "button") {
         QVERIFY(moveAndWait(overBlack, saver.process));
+        // The keyboard's focus on the black one, as it would be once the user clicked there (with
+        // no window manager the window shown last has it).
+        quint32 black = 0;
+        for (quint32 w : x.windowsOf(saver.process.processId())) {
+            if (x.geometry(w) == leftScreen)
+                black = w;
+        }
+        QVERIFY(black);
+        QVERIFY(TestSupport::xdotool({"windowfocus", "--sync", QString::number(black)}));
         QVERIFY(
             TestSupport::xdotool({input == "key" ? "key" : "click", input == "key" ? "a" : "1"}));
     } else {
