@@ -101,6 +101,8 @@ private slots:
     void blackScreenEndsOnInput();
     void pointerHiddenOverBlack();
     void followsScreensComingAndGoing();
+    void hackModeByScreen_data();
+    void hackModeByScreen();
 
 private:
     bool declare(const QVector<QRect>& screens);
@@ -383,6 +385,85 @@ void TestChosenScreens::followsScreensComingAndGoing()
     QVERIFY(TestSupport::xdotool({"key", "shift"}));
     QVERIFY(ends(saver.process, 10000));
     QVERIFY2(saver.exitCode() == 0, saver.errors().constData());
+}
+
+void TestChosenScreens::hackModeByScreen_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QVector<QRect>>("hosts");
+    QTest::addColumn<QString>("screens");
+    QTest::addColumn<QString>("expected");
+    const QVector<QRect> perMonitor{leftScreen, rightScreen};
+    const QVector<QRect> overBoth{QRect(0, 0, 3200, 1080)};
+    QTest::addRow("a window per monitor, the second chosen") << "--root" << perMonitor << "%2"
+                                                             << "black, scene";
+    QTest::addRow("a window per monitor, the first chosen") << "--root" << perMonitor << "%1"
+                                                            << "scene, black";
+    QTest::addRow("a window per monitor, none there: the primary")
+        << "--root" << perMonitor << "GONE-1"
+        << "scene, black";
+    QTest::addRow("a window per monitor, no choice") << "--root" << perMonitor << ""
+                                                     << "scene, scene";
+    QTest::addRow("one window over both, the second chosen") << "--root" << overBoth << "%2"
+                                                             << "scene";
+    QTest::addRow("the daemon's preview (--window-id), the second chosen")
+        << "--window-id" << perMonitor << "%2"
+        << "scene, scene";
+}
+
+// The daemon's window on each monitor (white windows the test makes): the scene in those over
+// a chosen screen, black in the others, which still close with their window.
+void TestChosenScreens::hackModeByScreen()
+{
+    QFETCH(QString, option);
+    QFETCH(QVector<QRect>, hosts);
+    QFETCH(QString, screens);
+    QFETCH(QString, expected);
+    const QStringList seen = names();
+    QCOMPARE(seen.size(), 2);
+    const QByteArray line = QString(screens).replace("%1", seen[0]).replace("%2", seen[1]).toUtf8();
+    Saver saver;
+    QVERIFY(
+        saver.install(SettingsLiterals::lightScene() + "SeaTextured=true\nScreens=" + line + '\n'));
+    QVector<xcb_window_t> windows;
+    QProcess* processes[] = {&saver.process, &saver.second};
+    for (int i = 0; i < hosts.size(); ++i) {
+        windows << x.createWindow(hosts[i]);
+        const QString id = QString::number(windows[i]);
+        if (option == "--root")
+            saver.start(*processes[i], {option}, id);
+        else
+            saver.start(*processes[i], {option, id});
+    }
+    // What each host shows: black edge to edge, or the scene's sea low in it (never white).
+    auto shown = [&] {
+        QStringList words;
+        for (xcb_window_t w : windows) {
+            const QImage image = x.image(w);
+            const QRect r = image.rect();
+            const QRgb sea = image.isNull() ? qRgb(255, 255, 255)
+                                            : image.pixel(r.center().x(), r.height() * 9 / 10);
+            bool black = !image.isNull() && x.children(w).size() == 1;
+            for (const QPoint& p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(),
+                                    QPoint(r.center().x(), r.height() * 9 / 10)})
+                black = black && (image.pixel(p) & 0xffffff) == 0;
+            words << (black ? "black" : (sea & 0xffffff) == 0xffffff ? "white" : "scene");
+        }
+        return words.join(QStringLiteral(", "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
+    // The black one stays black while the scene runs beside it.
+    QTest::qWait(1500);
+    QCOMPARE(shown(), expected);
+    QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
+    for (int i = 0; i < hosts.size(); ++i) {
+        QVERIFY(processes[i]->state() == QProcess::Running);
+        x.destroyWindow(windows[i]);
+        QVERIFY(ends(*processes[i], 5000));
+        QCOMPARE(processes[i]->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(processes[i]->exitCode() == 0, processes[i]->readAllStandardError().constData());
+    }
+    QCOMPARE(saver.flag("1F"), QStringLiteral("false"));
 }
 
 QTEST_MAIN(TestChosenScreens)
