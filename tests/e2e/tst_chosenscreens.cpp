@@ -426,6 +426,10 @@ void TestChosenScreens::hackModeByScreen()
     QVERIFY(
         saver.install(SettingsLiterals::lightScene() + "SeaTextured=true\nScreens=" + line + '\n'));
     QVector<xcb_window_t> windows;
+    const auto destroyHosts = qScopeGuard([&] {
+        for (xcb_window_t w : windows)
+            x.destroyWindow(w);
+    });
     QProcess* processes[] = {&saver.process, &saver.second};
     for (int i = 0; i < hosts.size(); ++i) {
         windows << x.createWindow(hosts[i]);
@@ -451,7 +455,10 @@ void TestChosenScreens::hackModeByScreen()
         }
         return words.join(QStringLiteral(", "));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
+    // A failure is told at once (a QTRY macro waits twice as long again to tell more).
+    const bool settled = QTest::qWaitFor([&] { return shown() == expected; }, 30000);
+    QCOMPARE(shown(), expected);
+    QVERIFY(settled);
     // The black one stays black while the scene runs beside it.
     QTest::qWait(1500);
     QCOMPARE(shown(), expected);
