@@ -463,6 +463,17 @@ void TestChosenScreens::hackModeByScreen()
     QTest::qWait(1500);
     QCOMPARE(shown(), expected);
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
+    // A black one follows its window's size as the scene does.
+    const QStringList kinds = expected.split(QStringLiteral(", "));
+    for (int i = 0; i < hosts.size(); ++i) {
+        if (kinds[i] != QLatin1String("black"))
+            continue;
+        const QSize smaller = hosts[i].size() - QSize(200, 100);
+        x.resizeWindow(windows[i], smaller.width(), smaller.height());
+        QTRY_VERIFY(x.children(windows[i]).size() == 1 &&
+                    x.geometry(x.children(windows[i])[0]) == QRect(QPoint(), smaller));
+    }
+    QCOMPARE(shown(), expected);
     for (int i = 0; i < hosts.size(); ++i) {
         QVERIFY(processes[i]->state() == QProcess::Running);
         x.destroyWindow(windows[i]);
