@@ -1,6 +1,8 @@
 #include "app/Invocation.h"
 
+#include "app/ChosenScreens.h"
 #include "app/Marivo2F.h"
+#include "app/QtHackBlack.h"
 #include "app/QtHackSea.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/QtSaverScreens.h"
@@ -271,7 +273,18 @@ int Invocation::runHack() const
         std::fprintf(stderr, "Marivo: no window \"%s\" to draw into\n", qPrintable(text));
         return 2;
     }
+    if (m_mode == Mode::HackRoot && !hackShowsScene(window))
+        return runWindow<QtHackBlack>(window, nullptr);
     return runWindow<QtHackSea>(window, nullptr);
+}
+
+// The daemon lends one window per monitor: the scene goes into those over a screen the settings
+// choose. --window-id is the daemon's settings preview, which always shows the scene.
+bool Invocation::hackShowsScene(Platform::WindowHandle window)
+{
+    const Platform::Rect r = Platform::desktopRect(window);
+    return ChosenScreens::sceneIn(ChosenScreens::fromSettings(),
+                                  QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
 }
 
 int Invocation::runSettings() const

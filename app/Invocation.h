@@ -48,6 +48,7 @@ private:
     int runPreview() const;
     int runHack() const;
     int runSettings() const;
+    static bool hackShowsScene(Platform::WindowHandle window);
 
     Mode m_mode = Mode::Settings;
     QString m_switch;

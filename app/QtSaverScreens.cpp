@@ -1,10 +1,9 @@
 #include "app/QtSaverScreens.h"
 
+#include "app/ChosenScreens.h"
 #include "app/Marivo1F.h"
 #include "app/QtBlackScreen.h"
 #include "platform/windowing.h"
-#include "render/settingsfile/CScreenChoice.h"
-#include "render/settingsfile/CSettingsFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,7 +41,7 @@ void useOverlayLayer(QWindow* window, QScreen* screen)
 
 QtSaverScreens::QtSaverScreens(QObject* parent) : QObject(parent)
 {
-    chosen = CSettingsFile().read().value(QStringLiteral("Screens")).toStringList();
+    chosen = ChosenScreens::fromSettings();
     arrange();
     connect(qApp, &QGuiApplication::screenAdded, this, &QtSaverScreens::arrange);
     connect(qApp, &QGuiApplication::screenRemoved, this, &QtSaverScreens::slotScreenRemoved);
@@ -59,13 +58,7 @@ QtSaverScreens::~QtSaverScreens()
 void QtSaverScreens::arrange()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QVector<CScreenEntry> connected;
-    for (const QScreen* screen : screens)
-        connected << CScreenEntry{screen->name(), screen->manufacturer(), screen->model(),
-                                  screen->serialNumber()};
-    const QVector<bool> scene =
-        CScreenChoice::showsScene(CScreenChoice::entriesFrom(chosen), connected,
-                                  int(screens.indexOf(QGuiApplication::primaryScreen())));
+    const QVector<bool> scene = ChosenScreens::sceneOn(chosen, screens);
     for (int i = 0; i < screens.size(); ++i) {
         const auto shown = std::find_if(windows.begin(), windows.end(),
                                         [&](const Shown& w) { return w.screen == screens[i]; });

@@ -89,6 +89,10 @@ bool embed(WindowHandle child, WindowHandle host);
 // The inner area of the host in its own coordinates; all zero when it does not exist.
 Rect clientRect(WindowHandle host);
 
+// Where the window's inner area lies on the whole desktop: X11 root coordinates, Windows screen
+// coordinates (device pixels); all zero when it does not exist.
+Rect desktopRect(WindowHandle window);
+
 // The window that covers the whole default screen: the root window on X11, the desktop window
 // on Windows.
 WindowHandle rootWindow();

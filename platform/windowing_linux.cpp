@@ -403,6 +403,24 @@ Rect clientRect(WindowHandle host)
     return r;
 }
 
+Rect desktopRect(WindowHandle window)
+{
+    Rect r;
+    xcb_connection_t* c = qtConnection();
+    if (!c || !isWindowId(window))
+        return r;
+    const auto g = geometry(c, window);
+    if (!g)
+        return r;
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), g->root, 0, 0), nullptr);
+    if (!at)
+        return r;
+    r = Rect{at->dst_x, at->dst_y, at->dst_x + g->width, at->dst_y + g->height};
+    std::free(at);
+    return r;
+}
+
 WindowHandle rootWindow()
 {
     const QtDisplay d = qtDisplay();

@@ -170,6 +170,21 @@ Rect clientRect(WindowHandle host)
     return r;
 }
 
+Rect desktopRect(WindowHandle window)
+{
+    Rect r;
+    RECT client;
+    POINT origin{0, 0};
+    if (GetClientRect(toWindow(window), &client) == FALSE ||
+        ClientToScreen(toWindow(window), &origin) == FALSE)
+        return r;
+    r.left = origin.x;
+    r.top = origin.y;
+    r.right = origin.x + client.right;
+    r.bottom = origin.y + client.bottom;
+    return r;
+}
+
 WindowHandle rootWindow()
 {
     return reinterpret_cast<uintptr_t>(GetDesktopWindow());

@@ -6,7 +6,7 @@ MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev l
   qtwayland5 liblayershellqtinterface-dev layer-shell-qt"
 
 MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio pulseaudio-utils
-  libxrandr-dev util-linux acl desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64
+  libxrandr-dev libxfixes-dev util-linux acl desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils
   dpkg-dev lintian file x11-apps man-db
   sway swayidle grim wtype weston libwayland-dev wixl msitools"

@@ -7,8 +7,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstring>
-
 // What each screen shows while the full-screen saver starts, read from outside as the user would
 // see it: the desktop, then black at once, then the scene; never the desktop again once covered,
 // never black again once the scene is there. The root window is painted a colour the saver
@@ -22,25 +20,9 @@ const QRect rightScreen(1920, 0, 1280, 1024);
 
 enum class Seen { Desktop, Black, Scene };
 
-void paintRoot(XDisplay& x)
-{
-    xcb_change_window_attributes(x.connection(), x.root(), XCB_CW_BACK_PIXEL, &desktopColour);
-    xcb_clear_area(x.connection(), 0, x.root(), 0, 0, 0, 0);
-    x.sync();
-}
-
 Seen seenAt(XDisplay& x, const QPoint& p)
 {
-    xcb_connection_t* c = x.connection();
-    const auto r =
-        xReply(xcb_get_image_reply(c,
-                                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(),
-                                                 int16_t(p.x()), int16_t(p.y()), 1, 1, ~0u),
-                                   nullptr));
-    uint32_t pixel = 0;
-    if (r && xcb_get_image_data_length(r.get()) >= 4)
-        std::memcpy(&pixel, xcb_get_image_data(r.get()), 4);
-    pixel &= 0xffffff;
+    const quint32 pixel = x.rootPixel(p);
     if (pixel == desktopColour)
         return Seen::Desktop;
     return pixel == 0 ? Seen::Black : Seen::Scene;
@@ -107,7 +89,7 @@ void TestCover::desktopThenBlackThenScene()
         if (monitors)
             XCloseDisplay(monitors);
     });
-    paintRoot(x);
+    x.paintRoot(desktopColour);
     for (const QRect& screen : screens)
         QCOMPARE(seenAt(x, seaOf(screen)), Seen::Desktop);
 

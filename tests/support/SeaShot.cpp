@@ -99,6 +99,31 @@ QString sceneProblem(const QImage& shot)
     return problem.trimmed();
 }
 
+QString blackProblem(const QImage& shot)
+{
+    if (shot.isNull())
+        return QStringLiteral("no screenshot");
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    long other = 0;
+    QPoint first;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == 0)
+                continue;
+            if (other++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    if (other == 0)
+        return QString();
+    return QStringLiteral("%1 pixels not black, the first at %2,%3: #%4")
+        .arg(other)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(image.pixel(first) & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
 double balloonRoundness(const QImage& shot)
 {
     const QImage image = shot.convertToFormat(QImage::Format_RGB32);

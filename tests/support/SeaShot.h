@@ -12,6 +12,9 @@ namespace SeaShot {
 // Empty when the output shows the scene; otherwise what is wrong, for the failure message.
 QString sceneProblem(const QImage& shot);
 
+// Empty when the output shows black alone, edge to edge; otherwise what else shows.
+QString blackProblem(const QImage& shot);
+
 // Width over height of the balloon's envelope: its widest row of lit sky pixels, and the lit
 // run of the column through that row's middle; 0 when no balloon is found.
 double balloonRoundness(const QImage& shot);

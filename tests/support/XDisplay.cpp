@@ -111,15 +111,33 @@ bool XDisplay::isViewable(xcb_window_t w)
 
 QImage XDisplay::image(xcb_window_t w)
 {
-    const QRect g = geometry(w);
-    const auto r =
-        reply(xcb_get_image_reply(c,
-                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0,
-                                                uint16_t(g.width()), uint16_t(g.height()), ~0u),
-                                  nullptr));
+    return image(w, QRect(QPoint(), geometry(w).size()));
+}
+
+QImage XDisplay::image(xcb_window_t w, const QRect& area)
+{
+    const auto r = reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(area.x()), int16_t(area.y()),
+                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr));
     if (!r || r->depth != 24)
         return QImage();
-    return QImage(xcb_get_image_data(r.get()), g.width(), g.height(), QImage::Format_RGB32).copy();
+    return QImage(xcb_get_image_data(r.get()), area.width(), area.height(), QImage::Format_RGB32)
+        .copy();
+}
+
+void XDisplay::paintRoot(quint32 rgb)
+{
+    xcb_change_window_attributes(c, root(), XCB_CW_BACK_PIXEL, &rgb);
+    xcb_clear_area(c, 0, root(), 0, 0, 0, 0);
+    sync();
+}
+
+quint32 XDisplay::rootPixel(const QPoint& p)
+{
+    const QImage pixel = image(root(), QRect(p, QSize(1, 1)));
+    return pixel.isNull() ? 0xffffffffu : pixel.pixel(0, 0) & 0xffffffu;
 }
 
 xcb_atom_t XDisplay::atom(const char* name)

@@ -47,8 +47,14 @@ public:
     // Position in the parent and size; null when the window does not exist.
     QRect geometry(xcb_window_t w);
     bool isViewable(xcb_window_t w);
-    // What the window shows on screen, children included.
+    // What the window shows on screen, children included; of the whole window, or of area in
+    // its coordinates.
     QImage image(xcb_window_t w);
+    QImage image(xcb_window_t w, const QRect& area);
+    // The root window's background: what the screen shows where no window covers it.
+    void paintRoot(quint32 rgb);
+    // What the screen shows at p, windows included, as 0xRRGGBB.
+    quint32 rootPixel(const QPoint& p);
     xcb_atom_t atom(const char* name);
     // Viewable top-level windows whose _NET_WM_PID is pid.
     QVector<quint32> windowsOf(qint64 pid);

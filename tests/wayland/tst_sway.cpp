@@ -225,6 +225,8 @@ private slots:
     void endsOnInput();
     void pointerHidden();
     void followsOutputs();
+    void sceneOnChosenOutput();
+    void chosenOutputComes();
     void noFramesWhileHidden();
     void startedWhenIdle();
     void x11ModesNeedX11_data();
@@ -241,6 +243,9 @@ private:
     bool startSaver(const QStringList& env = QStringList(), QStringList* problems = nullptr);
     bool endsWith(int exitCode, int ms = 10000);
     bool saverRuns();
+
+    // Waits until each output named shows black alone; what else shows on each that does not.
+    QStringList waitForBlack(const QStringList& outputNames, int ms = 30000);
 
     std::unique_ptr<WaylandSession> session;
     std::unique_ptr<QProcess> saver;
@@ -536,6 +541,74 @@ void TestSway::followsOutputs()
     QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
     QVERIFY(endsWith(0));
     QCOMPARE(session->flag("1F"), QStringLiteral("false"));
+}
+
+QStringList TestSway::waitForBlack(const QStringList& outputNames, int ms)
+{
+    QStringList problems;
+    const bool black = QTest::qWaitFor(
+        [&] {
+            problems.clear();
+            for (const QString& name : outputNames) {
+                const QString problem = SeaShot::blackProblem(session->screenshot(name));
+                if (!problem.isEmpty())
+                    problems << name + QStringLiteral(": ") + problem;
+            }
+            return problems.isEmpty();
+        },
+        ms);
+    return black ? QStringList() : problems;
+}
+
+// "Screens" names the second output: the sea there, black on the others, over the bar and the
+// desktop (a colour of its own here, which a window that lets it through would show).
+void TestSway::sceneOnChosenOutput()
+{
+    session = std::make_unique<WaylandSession>(
+        WaylandSession::Compositor::Sway, outputs,
+        TestSupport::defaultsWith(sceneKeys) + "\nScreens=HEADLESS-2\n",
+        QStringList{QStringLiteral("output * bg #336699 solid_color")});
+    QVERIFY2(session->isReady(), qPrintable(session->log()));
+    QElapsedTimer since;
+    since.start();
+    session->start(*saver, {QStringLiteral("/s")});
+    QStringList problems = waitForCoverage(*session, {names[1]}, since);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    problems = waitForBlack({names[0], names[2]});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    QCOMPARE(session->flag("1F"), QStringLiteral("true"));
+    QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
+    QVERIFY(endsWith(0));
+    QCOMPARE(session->flag("Screens"), QStringLiteral("HEADLESS-2"));
+}
+
+// The chosen output comes while the saver runs: it gets the sea, and the first output, which
+// showed it while the chosen was not there, goes black (outputs of a nested sway, as above).
+void TestSway::chosenOutputComes()
+{
+    WaylandSession host(WaylandSession::Compositor::Sway,
+                        {QStringLiteral("output HEADLESS-1 resolution 1600x600")}, QByteArray());
+    QVERIFY(host.isReady());
+    session = std::make_unique<WaylandSession>(
+        host, 2, TestSupport::defaultsWith(sceneKeys) + "\nScreens=WL-3\n");
+    QVERIFY2(session->isReady(), qPrintable(session->log()));
+    QElapsedTimer since;
+    since.start();
+    session->start(*saver, {QStringLiteral("/s")});
+    QStringList problems = waitForCoverage(*session, {"WL-1"}, since);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    problems = waitForBlack({"WL-2"});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+
+    QVERIFY(session->swaymsg({"create_output"}));
+    since.restart();
+    problems = waitForCoverage(*session, {"WL-3"}, since);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    problems = waitForBlack({"WL-1", "WL-2"});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char(';'))));
+    QVERIFY(saverRuns());
+    QVERIFY(pressKeyUntil(*session, [&] { return saver->state() == QProcess::NotRunning; }));
+    QVERIFY(endsWith(0));
 }
 
 // While the compositor asks for no frame the saver draws none: its processor time nearly stops,

@@ -132,6 +132,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void fullScreen();
+    void fullScreenWithScreensChosen();
     void mediaBackEnd_data();
     void mediaBackEnd();
     void previewInHost();
@@ -273,6 +274,24 @@ void TestPackage::fullScreen()
                                                   " not loaded from the package; "
                                                   "loaded: " +
                                                   loaded.join(' ')));
+}
+
+// "Screens" naming no screen that is there: the one screen, the primary, shows the scene all the
+// same, and the list stays in the file as written.
+void TestPackage::fullScreenWithScreensChosen()
+{
+    writeIni(SettingsLiterals::lightScene() + "SeaTextured=true\nScreens=NO-SUCH-1, NO-SUCH-2\n");
+    QProcess saver;
+    startWine(saver, {"Marivo.scr", "/s"});
+    QString problem;
+    QVERIFY2(QTest::qWaitFor([&] { return (problem = sceneProblem(x.image(x.root()))).isEmpty(); },
+                             30000),
+             qPrintable(problem));
+    QVERIFY(xdotool({"mousemove", "640", "512"}));
+    QVERIFY(xdotool({"key", "a"}));
+    QVERIFY(WineRun::endsWith(saver, 20000, 0));
+    QVERIFY2(TestSupport::fileBytes(ini()).contains("Screens=NO-SUCH-1, NO-SUCH-2"),
+             TestSupport::fileBytes(ini()).constData());
 }
 
 // The sea sound plays through Wine's PulseAudio driver into the test's null sink, and the player
