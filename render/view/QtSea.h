@@ -58,6 +58,8 @@ public:
     bool isSeaFlow() const;
     void setSound(const bool& on);
     bool isSound() const;
+    // Also the sound: it stops where it is while paused and plays on afterwards.
+    void setPause(Pause pause) override;
 
     void loadSettings();
     void saveSettings();
@@ -107,6 +109,8 @@ private:
     bool heldBalloonTexture = false;
     bool frameShown = false;
     bool soundWaitsForFrame = false;
+    // The sound was playing, or about to start, when the scene was paused.
+    bool soundWaitsForPause = false;
 };
 
 #endif

@@ -26,6 +26,20 @@ bool QtWidgetGL::isFlow() const
     return flow;
 }
 
+// The frame timer stops while paused, so a paused view costs nothing; a frame asked for before
+// the pause (the first one after the set-up) is still drawn.
+void QtWidgetGL::setPause(Pause pause)
+{
+    const Pause before = paused;
+    paused = pause;
+    if (pause == Pause::None)
+        timer->start();
+    else
+        timer->stop();
+    if (pause == Pause::Black && before != Pause::Black)
+        update();
+}
+
 // Two logical inches square.
 QSize QtWidgetGL::sizeHint() const
 {
@@ -115,6 +129,10 @@ void QtWidgetGL::paintGL()
             return;
         }
         blackFramesLeft = 0;
+    }
+    if (paused == Pause::Black) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

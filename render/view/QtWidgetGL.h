@@ -22,6 +22,12 @@ public:
     // Current turn of the scene about the world z axis, in degrees.
     double rotationAngle() const { return angle; }
 
+    // A paused view draws no frames on its own: Still keeps the last frame on screen, Black
+    // shows one black frame in its place. None goes on from where the scene stood.
+    enum class Pause { None, Still, Black };
+    virtual void setPause(Pause pause);
+    Pause pause() const { return paused; }
+
     QSize sizeHint() const override;
 
 signals:
@@ -50,6 +56,7 @@ private:
     void startGL();
 
     bool flow = false;
+    Pause paused = Pause::None;
     bool resizingHidden = false;
     int blackFramesLeft = 2;
     bool askedFullScreen = false;
