@@ -26,18 +26,29 @@ bool QtWidgetGL::isFlow() const
     return flow;
 }
 
-// The frame timer stops while paused, so a paused view costs nothing; a frame asked for before
-// the pause (the first one after the set-up) is still drawn.
+// The frame timer stops while paused, so a paused view costs nothing, but only once a frame
+// has been drawn that could be seen: a view paused from its start shows its first frame (a
+// paint before the window is exposed may never reach the screen). A Black pause draws its
+// black frame the same way.
 void QtWidgetGL::setPause(Pause pause)
 {
     const Pause before = paused;
     paused = pause;
     if (pause == Pause::None)
         timer->start();
-    else
+    else if (pausedFrameShown && pause == before)
         timer->stop();
+    pausedFrameShown = pausedFrameShown && pause == before;
     if (pause == Pause::Black && before != Pause::Black)
         update();
+}
+
+void QtWidgetGL::framePainted()
+{
+    if (paused == Pause::None || !canBeSeen())
+        return;
+    pausedFrameShown = true;
+    timer->stop();
 }
 
 // Two logical inches square.
@@ -132,6 +143,7 @@ void QtWidgetGL::paintGL()
     }
     if (paused == Pause::Black) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        framePainted();
         return;
     }
     glMatrixMode(GL_PROJECTION);
@@ -149,6 +161,7 @@ void QtWidgetGL::paintGL()
 
     if (flow)
         angle = angle - 0.1;
+    framePainted();
     emit drawEvent();
 }
 

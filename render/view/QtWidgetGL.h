@@ -54,9 +54,12 @@ private:
     bool isFullScreenNow() const;
     bool waitsForScreen() const;
     void startGL();
+    void framePainted();
 
     bool flow = false;
     Pause paused = Pause::None;
+    // While paused: the frame the pause shows has been drawn where it could be seen.
+    bool pausedFrameShown = false;
     bool resizingHidden = false;
     int blackFramesLeft = 2;
     bool askedFullScreen = false;

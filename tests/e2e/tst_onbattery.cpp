@@ -1,0 +1,308 @@
+#include "tests/support/PowerBus.h"
+#include "tests/support/PulseSink.h"
+#include "tests/support/Saver.h"
+#include "tests/support/XDisplay.h"
+#include "tests/support/testsupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+// The full-screen saver on battery, with the power services played on a private system bus of
+// the test's own (tests/support/PowerBus): what the screen shows is read from the X server, the
+// sound from a private sound server, the CPU time and whether GL was ever loaded from /proc.
+namespace {
+
+// Any sample above this is the surf, well above a null sink's silence (0).
+const int audible = 500;
+
+bool isBlack(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// User and system time of the process so far, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+    // After the name: state is the 1st field, utime the 12th and stime the 13th.
+    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+}
+
+// Mesa's software rasteriser starts its threads with the first GL context, and only then (the
+// driver itself is loaded earlier, when Qt picks the windows' visual).
+int glThreads(qint64 pid)
+{
+    int count = 0;
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        count += comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("llvmpipe");
+    }
+    return count;
+}
+
+// The defaults, with a light scene.
+QByteArray settings(const QString& onBattery, bool sound = false)
+{
+    QByteArray ini = TestSupport::defaultsWith(
+        {"SeaWave=2", "RainDrop=1000", "TornadoDrop=1000", sound ? "Sound=true" : "Sound=false"});
+    if (!ini.endsWith('\n'))
+        ini += '\n';
+    return ini + "OnBattery=" + onBattery.toUtf8() + "\n";
+}
+
+} // namespace
+
+class TestOnBattery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void stillStopsAndGoesOn();
+    void startedStill();
+    void black_data();
+    void black();
+    void powerSaverProfile_data();
+    void powerSaverProfile();
+    void noAnswer_data();
+    void noAnswer();
+    void valueNotUnderstood_data();
+    void valueNotUnderstood();
+
+private:
+    QImage shot() { return x.image(x.root()); }
+    // The scene draws new frames: two shots a little apart differ.
+    bool runs();
+    // No new frame: two shots a little apart are the same.
+    bool standsStill();
+    bool startSaver(const QByteArray& ini);
+
+    XDisplay x;
+    std::unique_ptr<PowerBus> bus;
+    std::unique_ptr<Saver> saver;
+};
+
+void TestOnBattery::init()
+{
+    QVERIFY(x.ok());
+    bus = std::make_unique<PowerBus>();
+    QVERIFY2(bus->start(), qPrintable(bus->error()));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toLocal8Bit());
+}
+
+void TestOnBattery::cleanup()
+{
+    if (QTest::currentTestFailed() && saver)
+        qWarning().noquote() << "the saver" << saver->process.state() << saver->process.exitCode()
+                             << "said:" << saver->errors();
+    saver.reset();
+    bus.reset();
+}
+
+// Two shots a few frames apart (the timer draws one every 40 ms).
+bool TestOnBattery::runs()
+{
+    const QImage before = shot();
+    QTest::qWait(150);
+    const QImage now = shot();
+    return !now.isNull() && now != before && !isBlack(now);
+}
+
+bool TestOnBattery::standsStill()
+{
+    const QImage before = shot();
+    QTest::qWait(300);
+    const QImage now = shot();
+    return !now.isNull() && now == before;
+}
+
+bool TestOnBattery::startSaver(const QByteArray& ini)
+{
+    saver = std::make_unique<Saver>();
+    if (!saver->install(ini))
+        return false;
+    saver->start({"/s"});
+    return saver->process.waitForStarted(5000);
+}
+
+// Still on battery: the frames stop, the sound with them, next to no CPU; back on mains the
+// scene and the sound go on from where they stood.
+void TestOnBattery::stillStopsAndGoesOn()
+{
+    PulseSink sink;
+    QVERIFY2(sink.isRunning(), qPrintable("no sound server for the test: " + sink.error()));
+    QVERIFY(bus->ownUPower(false));
+    QVERIFY(startSaver(settings("still", true)));
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    int mark = sink.mark();
+    QTRY_VERIFY_WITH_TIMEOUT(sink.loudestSince(mark) > audible, 15000);
+
+    bus->setOnBattery(true);
+    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 2000);
+    const qint64 pid = saver->process.processId();
+    const qint64 before = cpuTicks(pid);
+    // What the sound server had buffered drains first.
+    QTest::qWait(500);
+    mark = sink.mark();
+    QTest::qWait(1500);
+    QVERIFY(standsStill());
+    QCOMPARE(sink.loudestSince(mark), 0);
+    const qint64 used = cpuTicks(pid) - before;
+    // At most 5 % of one core over the two seconds.
+    QVERIFY2(used >= 0 && used * 1000 <= 2 * 50 * sysconf(_SC_CLK_TCK),
+             qPrintable(QString("%1 ticks of CPU while still").arg(used)));
+
+    bus->setOnBattery(false);
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    mark = sink.mark();
+    QTRY_VERIFY_WITH_TIMEOUT(sink.loudestSince(mark) > audible, 5000);
+    QCOMPARE(saver->flag("1F"), QString("true"));
+}
+
+// Started on battery: the first frame shows the scene, and none follows.
+void TestOnBattery::startedStill()
+{
+    QVERIFY(bus->ownUPower(true));
+    QVERIFY(startSaver(settings("still")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isBlack(shot()), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 5000);
+    QTest::qWait(1000);
+    QVERIFY(standsStill());
+    bus->setOnBattery(false);
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+}
+
+void TestOnBattery::black_data()
+{
+    QTest::addColumn<bool>("startOnBattery");
+    QTest::addRow("started on mains") << false;
+    QTest::addRow("started on battery") << true;
+}
+
+// Black on battery: black screens without GL, the saver's run flag up all the while; back on
+// mains the scene within two seconds.
+void TestOnBattery::black()
+{
+    QFETCH(bool, startOnBattery);
+    QVERIFY(bus->ownUPower(startOnBattery));
+    QVERIFY(startSaver(settings("black")));
+    const qint64 pid = saver->process.processId();
+    if (!startOnBattery) {
+        QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+        QVERIFY(glThreads(pid) > 0);
+        bus->setOnBattery(true);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()) && !x.windowsOf(pid).isEmpty(),
+                             startOnBattery ? 15000 : 2000);
+    QTest::qWait(1000);
+    QVERIFY(isBlack(shot()));
+    QCOMPARE(saver->flag("1F"), QString("true"));
+    if (startOnBattery)
+        QCOMPARE(glThreads(pid), 0);
+
+    QElapsedTimer back;
+    back.start();
+    bus->setOnBattery(false);
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 3000);
+    qInfo("the scene %lld ms after mains power came back", back.elapsed());
+    QVERIFY2(back.elapsed() <= 2000,
+             qPrintable(QString("the scene after %1 ms").arg(back.elapsed())));
+    QVERIFY(TestSupport::xdotool({"key", "shift"}));
+    QVERIFY(saver->finishes(10000));
+    QCOMPARE(saver->exitCode(), 0);
+    QCOMPARE(saver->flag("1F"), QString("false"));
+}
+
+void TestOnBattery::powerSaverProfile_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addRow("Debian 12's name") << "net.hadess.PowerProfiles";
+    QTest::addRow("later name") << "org.freedesktop.UPower.PowerProfiles";
+}
+
+// On mains with the power-saving profile chosen counts as battery.
+void TestOnBattery::powerSaverProfile()
+{
+    QFETCH(QString, service);
+    QVERIFY(bus->ownUPower(false));
+    QVERIFY(bus->ownProfiles(service, "balanced"));
+    QVERIFY(startSaver(settings("black")));
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    bus->setProfile("power-saver");
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()), 2000);
+    bus->setProfile("performance");
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+}
+
+void TestOnBattery::noAnswer_data()
+{
+    QTest::addColumn<QString>("bus");
+    QTest::addColumn<int>("lines");
+    QTest::addRow("no system bus") << "none" << 1;
+    QTest::addRow("no power service") << "empty" << 0;
+    QTest::addRow("errors") << "errors" << 1;
+}
+
+// Nobody tells: mains. The scene starts and runs, with at most one line about it.
+void TestOnBattery::noAnswer()
+{
+    QFETCH(QString, bus);
+    QFETCH(int, lines);
+    // A socket path where nothing listens.
+    const QTemporaryDir nowhere;
+    if (bus == QLatin1String("none"))
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + nowhere.filePath("bus")).toLocal8Bit());
+    if (bus == QLatin1String("errors")) {
+        QVERIFY(this->bus->ownEmpty("org.freedesktop.UPower"));
+        QVERIFY(this->bus->ownEmpty("net.hadess.PowerProfiles"));
+    }
+    QVERIFY(startSaver(settings("black")));
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY(TestSupport::xdotool({"key", "shift"}));
+    QVERIFY(saver->finishes(10000));
+    QList<QByteArray> said = saver->errors().split('\n');
+    said.removeAll(QByteArray());
+    QList<QByteArray> aboutPower;
+    for (const QByteArray& line : said) {
+        if (line.contains("power") || line.contains("bus") || line.contains("DBus"))
+            aboutPower << line;
+    }
+    QVERIFY2(aboutPower.size() == lines, said.join('\n').constData());
+}
+
+void TestOnBattery::valueNotUnderstood_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addRow("a number") << "7";
+    QTest::addRow("another word") << "sleep";
+}
+
+// A value not understood is run: the scene goes on on battery.
+void TestOnBattery::valueNotUnderstood()
+{
+    QFETCH(QString, value);
+    QVERIFY(bus->ownUPower(true));
+    QVERIFY(startSaver(settings(value)));
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+}
+
+QTEST_MAIN(TestOnBattery)
+#include "tst_onbattery.moc"
