@@ -2,6 +2,7 @@
 
 #include "app/Marivo2F.h"
 #include "app/QtHackSea.h"
+#include "app/QtPowerState.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/QtSaverScreens.h"
 #include "settings/Marivo3F.h"
@@ -271,7 +272,14 @@ int Invocation::runHack() const
         std::fprintf(stderr, "Marivo: no window \"%s\" to draw into\n", qPrintable(text));
         return 2;
     }
-    return runWindow<QtHackSea>(window, nullptr);
+    QtQuitOnSignal stopRequests;
+    QtHackSea hack(window, nullptr);
+    // The daemon's own saver (--root) does on battery what the settings choose; a settings
+    // program's preview (--window-id) always runs.
+    if (m_mode == Mode::HackRoot)
+        QtPowerState::pauseOnBattery(&hack);
+    hack.show();
+    return QApplication::exec();
 }
 
 int Invocation::runSettings() const

@@ -2,6 +2,7 @@
 
 #include "platform/power.h"
 #include "render/settingsfile/CSettingsFile.h"
+#include "render/view/QtWidgetGL.h"
 
 #include <QTimer>
 
@@ -17,6 +18,21 @@ QtPowerState::Choice QtPowerState::chosen()
     if (word == QLatin1String("black"))
         return Choice::Black;
     return Choice::Run;
+}
+
+void QtPowerState::pauseOnBattery(QtWidgetGL* view)
+{
+    const Choice choice = chosen();
+    if (choice == Choice::Run)
+        return;
+    const QtWidgetGL::Pause pause =
+        choice == Choice::Black ? QtWidgetGL::Pause::Black : QtWidgetGL::Pause::Still;
+    auto* power = new QtPowerState(view);
+    connect(power, &QtPowerState::onBatteryChanged, view, [view, pause](bool onBattery) {
+        view->setPause(onBattery ? pause : QtWidgetGL::Pause::None);
+    });
+    if (power->onBattery())
+        view->setPause(pause);
 }
 
 QtPowerState::QtPowerState(QObject* parent) : QObject(parent)

@@ -5,6 +5,7 @@
 
 class QTimer;
 class QtPowerBus;
+class QtWidgetGL;
 
 // Whether the machine runs on battery, as the system tells: running from the battery, or the
 // user chose the system's power-saving mode. Mains until the system has answered; each change
@@ -20,6 +21,9 @@ public:
     enum class Choice { Run, Still, Black };
     // As the settings file says; a value not understood reads as Run.
     static Choice chosen();
+    // Pauses the view while on battery as the settings choose (still or black) and lets it go on
+    // on mains; for Run nothing is watched. The watch lives as long as the view.
+    static void pauseOnBattery(QtWidgetGL* view);
 
     explicit QtPowerState(QObject* parent = nullptr);
     ~QtPowerState() override;

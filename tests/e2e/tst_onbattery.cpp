@@ -84,9 +84,12 @@ private slots:
     void noAnswer();
     void valueNotUnderstood_data();
     void valueNotUnderstood();
+    void hackMode_data();
+    void hackMode();
+    void windowIdRuns();
 
 private:
-    QImage shot() { return x.image(x.root()); }
+    QImage shot() { return x.image(shown ? shown : x.root()); }
     // The scene draws new frames: two shots a little apart differ.
     bool runs();
     // No new frame: two shots a little apart are the same.
@@ -94,6 +97,8 @@ private:
     bool startSaver(const QByteArray& ini);
 
     XDisplay x;
+    // The window the shots are of: the root window unless a case says otherwise.
+    xcb_window_t shown = 0;
     std::unique_ptr<PowerBus> bus;
     std::unique_ptr<Saver> saver;
 };
@@ -113,6 +118,9 @@ void TestOnBattery::cleanup()
                              << "said:" << saver->errors();
     saver.reset();
     bus.reset();
+    if (shown)
+        x.destroyWindow(shown);
+    shown = 0;
 }
 
 // Two shots a few frames apart (the timer draws one every 40 ms).
@@ -302,6 +310,48 @@ void TestOnBattery::valueNotUnderstood()
     QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
     QTest::qWait(500);
     QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+}
+
+void TestOnBattery::hackMode_data()
+{
+    QTest::addColumn<QString>("onBattery");
+    QTest::addRow("still") << "still";
+    QTest::addRow("black") << "black";
+}
+
+// Hack mode in the daemon's window: the same choice, with its own window standing still or
+// black, and the scene again on mains.
+void TestOnBattery::hackMode()
+{
+    QFETCH(QString, onBattery);
+    QVERIFY(bus->ownUPower(false));
+    shown = x.createWindow(QRect(0, 0, 320, 240));
+    saver = std::make_unique<Saver>();
+    QVERIFY(saver->install(settings(onBattery)));
+    saver->start(saver->process, {"--root"}, QString::number(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    bus->setOnBattery(true);
+    if (onBattery == QLatin1String("black"))
+        QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 2000);
+    QTest::qWait(1000);
+    QVERIFY(standsStill());
+    bus->setOnBattery(false);
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+}
+
+// A settings program's preview of hack mode always runs.
+void TestOnBattery::windowIdRuns()
+{
+    QVERIFY(bus->ownUPower(false));
+    shown = x.createWindow(QRect(0, 0, 320, 240));
+    saver = std::make_unique<Saver>();
+    QVERIFY(saver->install(settings("still")));
+    saver->start({"--window-id", QString::number(shown)});
+    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    bus->setOnBattery(true);
+    QTest::qWait(1000);
+    QVERIFY(runs());
 }
 
 QTEST_MAIN(TestOnBattery)
