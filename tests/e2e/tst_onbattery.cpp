@@ -1,3 +1,4 @@
+#include "tests/support/ChildRun.h"
 #include "tests/support/PowerBus.h"
 #include "tests/support/PulseSink.h"
 #include "tests/support/Saver.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+#include <signal.h>
 #include <unistd.h>
 
 // The full-screen saver on battery, with the power services played on a private system bus of
@@ -87,6 +89,8 @@ private slots:
     void hackMode_data();
     void hackMode();
     void windowIdRuns();
+    // The child's part of noAnswer's hung service.
+    void ownNameAndHang();
 
 private:
     QImage shot() { return x.image(shown ? shown : x.root()); }
@@ -105,6 +109,8 @@ private:
 
 void TestOnBattery::init()
 {
+    if (ChildRun::isChild())
+        return;
     QVERIFY(x.ok());
     bus = std::make_unique<PowerBus>();
     QVERIFY2(bus->start(), qPrintable(bus->error()));
@@ -265,6 +271,21 @@ void TestOnBattery::noAnswer_data()
     QTest::addRow("no system bus") << "none" << 1;
     QTest::addRow("no power service") << "empty" << 0;
     QTest::addRow("errors") << "errors" << 1;
+    QTest::addRow("a service that never answers") << "hung" << 1;
+}
+
+// Owns UPower's name on the parent's bus, says so, and is then stopped by the parent: the bus
+// takes every question to it and no answer ever comes.
+void TestOnBattery::ownNameAndHang()
+{
+    if (!ChildRun::isChild())
+        return;
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(qEnvironmentVariable("MARIVO_TEST_BUS"), "hung");
+    QVERIFY(bus.registerService("org.freedesktop.UPower"));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QTest::qWait(120000);
 }
 
 // Nobody tells: mains. The scene starts and runs, with at most one line about it.
@@ -280,11 +301,26 @@ void TestOnBattery::noAnswer()
         QVERIFY(this->bus->ownEmpty("org.freedesktop.UPower"));
         QVERIFY(this->bus->ownEmpty("net.hadess.PowerProfiles"));
     }
+    QProcess hung;
+    if (bus == QLatin1String("hung")) {
+        ChildRun::start(hung, "ownNameAndHang", {"MARIVO_TEST_BUS=" + this->bus->address()});
+        QVERIFY(hung.waitForReadyRead(20000));
+        QCOMPARE(hung.readLine(), QByteArray("ready\n"));
+        QCOMPARE(::kill(pid_t(hung.processId()), SIGSTOP), 0);
+    }
     QVERIFY(startSaver(settings("black")));
     QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QByteArray errors;
+    // A question nobody answers is given up after 5 s.
+    if (bus == QLatin1String("hung"))
+        QTRY_VERIFY_WITH_TIMEOUT((errors += saver->errors()).contains("power"), 10000);
     QVERIFY(TestSupport::xdotool({"key", "shift"}));
     QVERIFY(saver->finishes(10000));
-    QList<QByteArray> said = saver->errors().split('\n');
+    if (hung.state() != QProcess::NotRunning) {
+        hung.kill();
+        hung.waitForFinished(5000);
+    }
+    QList<QByteArray> said = (errors + saver->errors()).split('\n');
     said.removeAll(QByteArray());
     QList<QByteArray> aboutPower;
     for (const QByteArray& line : said) {
@@ -292,6 +328,8 @@ void TestOnBattery::noAnswer()
             aboutPower << line;
     }
     QVERIFY2(aboutPower.size() == lines, said.join('\n').constData());
+    if (!aboutPower.isEmpty())
+        qInfo("%s", aboutPower.first().constData());
 }
 
 void TestOnBattery::valueNotUnderstood_data()
