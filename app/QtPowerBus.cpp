@@ -129,13 +129,13 @@ void QtPowerBus::take(int source, bool battery)
 {
     const bool before = onBattery();
     says[source] = battery;
+    if (onBattery() != before)
+        emit changed();
     if (!firstAsked[source]) {
         firstAsked[source] = true;
         if (--waiting == 0)
             emit answered();
     }
-    if (onBattery() != before)
-        emit changed();
 }
 
 void QtPowerBus::slotPropertiesChanged(const QString& interface,

@@ -40,7 +40,11 @@ QtPowerState::QtPowerState(QObject* parent) : QObject(parent)
 #ifdef MARIVO_POWER_BUS
     bus = new QtPowerBus(this);
     connect(bus, &QtPowerBus::changed, this, &QtPowerState::slotLook);
-    connect(bus, &QtPowerBus::answered, this, &QtPowerState::answered);
+    // The state first, then who waits for the first answer.
+    connect(bus, &QtPowerBus::answered, this, [this] {
+        slotLook();
+        emit answered();
+    });
 #else
     poll = new QTimer(this);
     poll->setInterval(1000);
