@@ -20,6 +20,13 @@ namespace {
 // Any sample above this is the surf, well above a null sink's silence (0).
 const int audible = 500;
 
+// Whether predicate holds within ms of wall time, asked again and again meanwhile (QTRY_ counts
+// its steps, not the time each look takes, and a look here takes two screenshots).
+template <typename Predicate> bool within(int ms, Predicate predicate)
+{
+    return QTest::qWaitFor(predicate, ms);
+}
+
 bool isBlack(const QImage& image)
 {
     if (image.isNull())
@@ -163,12 +170,12 @@ void TestOnBattery::stillStopsAndGoesOn()
     QVERIFY2(sink.isRunning(), qPrintable("no sound server for the test: " + sink.error()));
     QVERIFY(bus->ownUPower(false));
     QVERIFY(startSaver(settings("still", true)));
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     int mark = sink.mark();
     QTRY_VERIFY_WITH_TIMEOUT(sink.loudestSince(mark) > audible, 15000);
 
     bus->setOnBattery(true);
-    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 2000);
+    QVERIFY2(within(2000, [&] { return standsStill(); }), "not within 2 s: standsStill()");
     const qint64 pid = saver->process.processId();
     const qint64 before = cpuTicks(pid);
     // What the sound server had buffered drains first.
@@ -183,7 +190,7 @@ void TestOnBattery::stillStopsAndGoesOn()
              qPrintable(QString("%1 ticks of CPU while still").arg(used)));
 
     bus->setOnBattery(false);
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "not within 2 s: runs()");
     mark = sink.mark();
     QTRY_VERIFY_WITH_TIMEOUT(sink.loudestSince(mark) > audible, 5000);
     QCOMPARE(saver->flag("1F"), QString("true"));
@@ -194,12 +201,13 @@ void TestOnBattery::startedStill()
 {
     QVERIFY(bus->ownUPower(true));
     QVERIFY(startSaver(settings("still")));
-    QTRY_VERIFY_WITH_TIMEOUT(!isBlack(shot()), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 5000);
+    QVERIFY2(within(15000, [&] { return !isBlack(shot()); }),
+             "not within 15000 ms: !isBlack(shot())");
+    QVERIFY2(within(5000, [&] { return standsStill(); }), "not within 5000 ms: standsStill()");
     QTest::qWait(1000);
     QVERIFY(standsStill());
     bus->setOnBattery(false);
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "not within 2 s: runs()");
 }
 
 void TestOnBattery::black_data()
@@ -218,12 +226,15 @@ void TestOnBattery::black()
     QVERIFY(startSaver(settings("black")));
     const qint64 pid = saver->process.processId();
     if (!startOnBattery) {
-        QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+        QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
         QVERIFY(glThreads(pid) > 0);
         bus->setOnBattery(true);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()) && !x.windowsOf(pid).isEmpty(),
-                             startOnBattery ? 15000 : 2000);
+    const auto blackShown = [&] { return isBlack(shot()) && !x.windowsOf(pid).isEmpty(); };
+    if (startOnBattery)
+        QVERIFY2(within(15000, [&] { return blackShown(); }), "not within 15000 ms: blackShown()");
+    else
+        QVERIFY2(within(2000, blackShown), "not black within 2 s");
     QTest::qWait(1000);
     QVERIFY(isBlack(shot()));
     QCOMPARE(saver->flag("1F"), QString("true"));
@@ -233,10 +244,8 @@ void TestOnBattery::black()
     QElapsedTimer back;
     back.start();
     bus->setOnBattery(false);
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 3000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "no scene within 2 s");
     qInfo("the scene %lld ms after mains power came back", back.elapsed());
-    QVERIFY2(back.elapsed() <= 2000,
-             qPrintable(QString("the scene after %1 ms").arg(back.elapsed())));
     QVERIFY(TestSupport::xdotool({"key", "shift"}));
     QVERIFY(saver->finishes(10000));
     QCOMPARE(saver->exitCode(), 0);
@@ -257,11 +266,11 @@ void TestOnBattery::powerSaverProfile()
     QVERIFY(bus->ownUPower(false));
     QVERIFY(bus->ownProfiles(service, "balanced"));
     QVERIFY(startSaver(settings("black")));
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     bus->setProfile("power-saver");
-    QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()), 2000);
+    QVERIFY2(within(2000, [&] { return isBlack(shot()); }), "not within 2 s: isBlack(shot())");
     bus->setProfile("performance");
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "not within 2 s: runs()");
 }
 
 void TestOnBattery::noAnswer_data()
@@ -309,7 +318,7 @@ void TestOnBattery::noAnswer()
         QCOMPARE(::kill(pid_t(hung.processId()), SIGSTOP), 0);
     }
     QVERIFY(startSaver(settings("black")));
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     QByteArray errors;
     // A question nobody answers is given up after 5 s.
     if (bus == QLatin1String("hung"))
@@ -345,9 +354,9 @@ void TestOnBattery::valueNotUnderstood()
     QFETCH(QString, value);
     QVERIFY(bus->ownUPower(true));
     QVERIFY(startSaver(settings(value)));
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     QTest::qWait(500);
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "not within 2 s: runs()");
 }
 
 void TestOnBattery::hackMode_data()
@@ -367,15 +376,15 @@ void TestOnBattery::hackMode()
     saver = std::make_unique<Saver>();
     QVERIFY(saver->install(settings(onBattery)));
     saver->start(saver->process, {"--root"}, QString::number(shown));
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     bus->setOnBattery(true);
     if (onBattery == QLatin1String("black"))
-        QTRY_VERIFY_WITH_TIMEOUT(isBlack(shot()), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(standsStill(), 2000);
+        QVERIFY2(within(2000, [&] { return isBlack(shot()); }), "not within 2 s: isBlack(shot())");
+    QVERIFY2(within(2000, [&] { return standsStill(); }), "not within 2 s: standsStill()");
     QTest::qWait(1000);
     QVERIFY(standsStill());
     bus->setOnBattery(false);
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 2000);
+    QVERIFY2(within(2000, [&] { return runs(); }), "not within 2 s: runs()");
 }
 
 // A settings program's preview of hack mode always runs.
@@ -386,7 +395,7 @@ void TestOnBattery::windowIdRuns()
     saver = std::make_unique<Saver>();
     QVERIFY(saver->install(settings("still")));
     saver->start({"--window-id", QString::number(shown)});
-    QTRY_VERIFY_WITH_TIMEOUT(runs(), 15000);
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
     bus->setOnBattery(true);
     QTest::qWait(1000);
     QVERIFY(runs());
