@@ -213,8 +213,11 @@ void TestOnBattery::startedStill()
 void TestOnBattery::black_data()
 {
     QTest::addColumn<bool>("startOnBattery");
-    QTest::addRow("started on mains") << false;
-    QTest::addRow("started on battery") << true;
+    QTest::addColumn<int>("answerMs");
+    QTest::addRow("started on mains") << false << 0;
+    QTest::addRow("started on battery") << true << 0;
+    // Later than the windows' GL would start, sooner than the saver waits for.
+    QTest::addRow("started on battery, a slow answer") << true << 100;
 }
 
 // Black on battery: black screens without GL, the saver's run flag up all the while; back on
@@ -222,7 +225,11 @@ void TestOnBattery::black_data()
 void TestOnBattery::black()
 {
     QFETCH(bool, startOnBattery);
-    QVERIFY(bus->ownUPower(startOnBattery));
+    QFETCH(int, answerMs);
+    if (answerMs > 0)
+        QVERIFY(bus->ownSlowUPower(startOnBattery, answerMs));
+    else
+        QVERIFY(bus->ownUPower(startOnBattery));
     QVERIFY(startSaver(settings("black")));
     const qint64 pid = saver->process.processId();
     if (!startOnBattery) {

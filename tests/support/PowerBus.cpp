@@ -1,8 +1,11 @@
 #include "tests/support/PowerBus.h"
 
 #include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -55,6 +58,26 @@ class UPowerProfilesStandIn : public QObject
 public:
     QString profile;
     QString activeProfile() const { return profile; }
+};
+
+// UPower's OnBattery answered by hand, late.
+class SlowUPowerStandIn : public QDBusVirtualObject
+{
+    Q_OBJECT
+
+public:
+    bool battery = false;
+    int delay = 0;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Get"))
+            return false;
+        const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusVariant(battery)));
+        QTimer::singleShot(delay, this, [reply, connection] { connection.send(reply); });
+        return true;
+    }
+    QString introspect(const QString&) const override { return QString(); }
 };
 
 PowerBus::PowerBus() = default;
@@ -111,9 +134,23 @@ bool PowerBus::ownUPower(bool onBattery)
            bus.registerService("org.freedesktop.UPower");
 }
 
+bool PowerBus::ownSlowUPower(bool onBattery, int ms)
+{
+    auto* upower = new SlowUPowerStandIn;
+    upower->battery = onBattery;
+    upower->delay = ms;
+    m_slowUPower.reset(upower);
+    QDBusConnection bus(m_connectionName);
+    return bus.registerVirtualObject("/org/freedesktop/UPower", upower) &&
+           bus.registerService("org.freedesktop.UPower");
+}
+
 void PowerBus::setOnBattery(bool onBattery)
 {
-    static_cast<UPowerStandIn*>(m_upower.get())->battery = onBattery;
+    if (auto* slow = qobject_cast<SlowUPowerStandIn*>(m_slowUPower.get()))
+        slow->battery = onBattery;
+    else
+        static_cast<UPowerStandIn*>(m_upower.get())->battery = onBattery;
     sendChanged("/org/freedesktop/UPower", "org.freedesktop.UPower", "OnBattery", onBattery);
 }
 

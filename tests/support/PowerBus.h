@@ -29,6 +29,8 @@ public:
 
     // UPower on the bus with OnBattery as given; later flips send its change signal.
     [[nodiscard]] bool ownUPower(bool onBattery);
+    // The same, answering each question only after ms (a busy service).
+    [[nodiscard]] bool ownSlowUPower(bool onBattery, int ms);
     void setOnBattery(bool onBattery);
     // The profile daemon under service (net.hadess.PowerProfiles or
     // org.freedesktop.UPower.PowerProfiles) with ActiveProfile as given.
@@ -47,6 +49,7 @@ private:
     QString m_error;
     QString m_connectionName;
     std::unique_ptr<QObject> m_upower;
+    std::unique_ptr<QObject> m_slowUPower;
     std::unique_ptr<QObject> m_profiles;
     QString m_profilesPath;
     QString m_profilesInterface;
