@@ -4,6 +4,7 @@
 #include "app/Marivo2F.h"
 #include "app/QtHackBlack.h"
 #include "app/QtHackSea.h"
+#include "app/QtPowerState.h"
 #include "app/QtQuitOnSignal.h"
 #include "app/QtSaverScreens.h"
 #include "settings/Marivo3F.h"
@@ -275,7 +276,14 @@ int Invocation::runHack() const
     }
     if (m_mode == Mode::HackRoot && !hackShowsScene(window))
         return runWindow<QtHackBlack>(window, nullptr);
-    return runWindow<QtHackSea>(window, nullptr);
+    QtQuitOnSignal stopRequests;
+    QtHackSea hack(window, nullptr);
+    // The daemon's own saver (--root) does on battery what the settings choose; a settings
+    // program's preview (--window-id) always runs.
+    if (m_mode == Mode::HackRoot)
+        QtPowerState::pauseOnBattery(&hack);
+    hack.show();
+    return QApplication::exec();
 }
 
 // The daemon lends one window per monitor: the scene goes into those over a screen the settings

@@ -4,6 +4,8 @@
 #include "app/Marivo1F.h"
 #include "app/QtBlackScreen.h"
 #include "platform/windowing.h"
+#include "render/settingsfile/CSettingsFile.h"
+#include "render/view/CRunFlag.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +19,10 @@
 #endif
 
 namespace {
+
+// How long the black choice waits for the system's first answer before the scene shows: a local
+// bus answers within milliseconds, a hung one would hold the scene back no longer than this.
+const int powerAnswerMs = 200;
 
 #ifdef MARIVO_LAYER_SHELL
 // On a Wayland compositor with layer surfaces: the window is the topmost layer of its output,
@@ -42,6 +48,8 @@ void useOverlayLayer(QWindow* window, QScreen* screen)
 QtSaverScreens::QtSaverScreens(QObject* parent) : QObject(parent)
 {
     chosen = ChosenScreens::fromSettings();
+    onBattery = QtPowerState::chosen();
+    watchPower();
     arrange();
     connect(qApp, &QGuiApplication::screenAdded, this, &QtSaverScreens::arrange);
     connect(qApp, &QGuiApplication::screenRemoved, this, &QtSaverScreens::slotScreenRemoved);
@@ -52,13 +60,69 @@ QtSaverScreens::~QtSaverScreens()
 {
     while (!windows.empty())
         windows.pop_back();
+    if (!runFlag)
+        return;
+    Platform::setScreenSaverRunning(false);
+    runFlag->writeRunFlag(CRunFlag::key(CRunFlag::Saver), false, runFlag->read());
+}
+
+void QtSaverScreens::watchPower()
+{
+    if (onBattery == QtPowerState::Choice::Run)
+        return;
+    power = new QtPowerState(this);
+    connect(power, &QtPowerState::onBatteryChanged, this, &QtSaverScreens::slotPowerChanged);
+    if (onBattery != QtPowerState::Choice::Black)
+        return;
+    runFlag = std::make_unique<CSettingsFile>();
+    runFlag->writeRunFlag(CRunFlag::key(CRunFlag::Saver), true, runFlag->read());
+    Platform::setScreenSaverRunning(true);
+    if (power->hasAnswered())
+        return;
+    waitsForPower = true;
+    connect(power, &QtPowerState::answered, this, &QtSaverScreens::slotPowerAnswered);
+    QTimer::singleShot(powerAnswerMs, this, &QtSaverScreens::slotPowerAnswered);
+}
+
+void QtSaverScreens::slotPowerAnswered()
+{
+    if (!waitsForPower)
+        return;
+    waitsForPower = false;
+    arrange();
+}
+
+void QtSaverScreens::slotPowerChanged()
+{
+    if (onBattery == QtPowerState::Choice::Black)
+        arrange();
+    else
+        pauseScenes();
+}
+
+bool QtSaverScreens::showsBlackOnly() const
+{
+    return onBattery == QtPowerState::Choice::Black && (waitsForPower || power->onBattery());
+}
+
+void QtSaverScreens::pauseScenes()
+{
+    const bool still = onBattery == QtPowerState::Choice::Still && power->onBattery();
+    for (const Shown& shown : windows) {
+        if (shown.scene)
+            static_cast<Marivo1F*>(shown.window.get())
+                ->setPause(still ? QtWidgetGL::Pause::Still : QtWidgetGL::Pause::None);
+    }
 }
 
 // Every screen gets the window the choice gives it; a window of the other kind makes way.
 void QtSaverScreens::arrange()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const QVector<bool> scene = ChosenScreens::sceneOn(chosen, screens);
+    QVector<bool> scene = ChosenScreens::sceneOn(chosen, screens);
+    const bool blackOnly = showsBlackOnly();
+    if (blackOnly)
+        scene.fill(false);
     for (int i = 0; i < screens.size(); ++i) {
         const auto shown = std::find_if(windows.begin(), windows.end(),
                                         [&](const Shown& w) { return w.screen == screens[i]; });
@@ -73,8 +137,16 @@ void QtSaverScreens::arrange()
         showOn(screens[i], scene[i]);
     }
     // At least one window, as for a display that reports no screen at all.
-    if (screens.isEmpty() && windows.empty())
-        showOn(nullptr, true);
+    if (screens.isEmpty() && (windows.empty() || windows.back().scene == blackOnly)) {
+        const std::vector<Shown> before = std::move(windows);
+        windows.clear();
+        showOn(nullptr, !blackOnly);
+    }
+    if (power)
+        pauseScenes();
+    // A scene window that made way took the system's notice down with it.
+    if (runFlag)
+        Platform::setScreenSaverRunning(true);
 }
 
 void QtSaverScreens::slotScreenRemoved(QScreen* screen)

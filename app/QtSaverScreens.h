@@ -1,12 +1,15 @@
 #ifndef QTSAVERSCREENS_H
 #define QTSAVERSCREENS_H
 
+#include "app/QtPowerState.h"
+
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
+class CSettingsFile;
 class QScreen;
 class QWidget;
 
@@ -15,7 +18,8 @@ class QWidget;
 // while the saver runs gets its own window; one that goes takes its window along and the saver
 // goes on on the others; each change of screens is held against the choice again (the primary
 // screen shows the scene while none of the chosen ones is there). Destroys its windows last-made
-// first.
+// first. On battery it does what the settings choose ("OnBattery"): goes on, stands still (no
+// frames, no sound), or shows black on every screen, without GL; it follows each change of power.
 class QtSaverScreens : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
 private slots:
     void arrange();
     void slotScreenRemoved(QScreen* screen);
+    void slotPowerAnswered();
+    void slotPowerChanged();
 
 private:
     struct Shown
@@ -37,9 +43,21 @@ private:
     };
 
     void showOn(QScreen* screen, bool scene);
+    void watchPower();
+    bool showsBlackOnly() const;
+    void pauseScenes();
 
     // The entries of "Screens", read once at the start.
     QStringList chosen;
+    // What "OnBattery" chose, read once at the start; the power watch is made for a choice
+    // other than Run only.
+    QtPowerState::Choice onBattery = QtPowerState::Choice::Run;
+    QtPowerState* power = nullptr;
+    // Black: every screen black until the system's first answer, for a short while at most.
+    bool waitsForPower = false;
+    // Black: the saver's run flag and the system's notice, held by the saver as a whole while
+    // its screens may all be black (no scene window holds them then).
+    std::unique_ptr<CSettingsFile> runFlag;
     // Each screen's window, in the order they were made.
     std::vector<Shown> windows;
 };

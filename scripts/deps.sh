@@ -9,7 +9,7 @@ MARIVO_TEST_PACKAGES="xvfb xauth x11-utils x11-xserver-utils xdotool pulseaudio 
   libxrandr-dev libxfixes-dev util-linux acl desktop-file-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoutils wine wine64
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xz-utils
   dpkg-dev lintian file x11-apps man-db
-  sway swayidle grim wtype weston libwayland-dev wixl msitools"
+  sway swayidle grim wtype weston libwayland-dev wixl msitools dbus-daemon"
 
 # Added to the build packages when Qt 6 is asked for (--qt 6); the Qt 5 packages stay, as the
 # Windows build and its tests need them.

@@ -306,11 +306,16 @@ void QtSea::setSound(const bool& on)
     QTimer::singleShot(0, this, &QtSea::startSound);
 }
 
-// A scene on screen starts its sound once its first frame is there, not before.
+// A scene on screen starts its sound once its first frame is there, not before; a paused one
+// once it runs again.
 void QtSea::startSound()
 {
     if (!soundOn)
         return;
+    if (pause() != Pause::None) {
+        soundWaitsForPause = true;
+        return;
+    }
     soundWaitsForFrame = isVisible() && !frameShown;
     if (!soundWaitsForFrame && (player || makePlayer()))
         player->play();
@@ -321,6 +326,27 @@ void QtSea::slotFrameSwapped()
     frameShown = true;
     if (soundWaitsForFrame)
         startSound();
+}
+
+void QtSea::setPause(Pause pause)
+{
+    QtWidgetGL::setPause(pause);
+    if (pause != Pause::None) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const bool playing = player && player->playbackState() == QMediaPlayer::PlayingState;
+#else
+        const bool playing = player && player->state() == QMediaPlayer::PlayingState;
+#endif
+        if (playing) {
+            player->pause();
+            soundWaitsForPause = true;
+        }
+        return;
+    }
+    if (soundWaitsForPause) {
+        soundWaitsForPause = false;
+        startSound();
+    }
 }
 
 // Made only once the sound is on: the player loads the whole media back end, which the many

@@ -58,6 +58,8 @@ public:
     bool isSeaFlow() const;
     void setSound(const bool& on);
     bool isSound() const;
+    // Also the sound: it stops where it is while paused and plays on afterwards.
+    void setPause(Pause pause) override;
 
     void loadSettings();
     // Writes the scene's settings, and in the same write those of others (the saver's, by key).
@@ -110,6 +112,8 @@ private:
     bool heldBalloonTexture = false;
     bool frameShown = false;
     bool soundWaitsForFrame = false;
+    // The sound was playing, or about to start, when the scene was paused.
+    bool soundWaitsForPause = false;
 };
 
 #endif

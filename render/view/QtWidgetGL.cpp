@@ -26,6 +26,31 @@ bool QtWidgetGL::isFlow() const
     return flow;
 }
 
+// The frame timer stops while paused, so a paused view costs nothing, but only once a frame
+// has been drawn that could be seen: a view paused from its start shows its first frame (a
+// paint before the window is exposed may never reach the screen). A Black pause draws its
+// black frame the same way.
+void QtWidgetGL::setPause(Pause pause)
+{
+    const Pause before = paused;
+    paused = pause;
+    if (pause == Pause::None)
+        timer->start();
+    else if (pausedFrameShown && pause == before)
+        timer->stop();
+    pausedFrameShown = pausedFrameShown && pause == before;
+    if (pause == Pause::Black && before != Pause::Black)
+        update();
+}
+
+void QtWidgetGL::framePainted()
+{
+    if (paused == Pause::None || !canBeSeen())
+        return;
+    pausedFrameShown = true;
+    timer->stop();
+}
+
 // Two logical inches square.
 QSize QtWidgetGL::sizeHint() const
 {
@@ -116,6 +141,11 @@ void QtWidgetGL::paintGL()
         }
         blackFramesLeft = 0;
     }
+    if (paused == Pause::Black) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        framePainted();
+        return;
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const QRect g = geometry();
@@ -131,6 +161,7 @@ void QtWidgetGL::paintGL()
 
     if (flow)
         angle = angle - 0.1;
+    framePainted();
     emit drawEvent();
 }
 

@@ -22,6 +22,12 @@ public:
     // Current turn of the scene about the world z axis, in degrees.
     double rotationAngle() const { return angle; }
 
+    // A paused view draws no frames on its own: Still keeps the last frame on screen, Black
+    // shows one black frame in its place. None goes on from where the scene stood.
+    enum class Pause { None, Still, Black };
+    virtual void setPause(Pause pause);
+    Pause pause() const { return paused; }
+
     QSize sizeHint() const override;
 
 signals:
@@ -48,8 +54,12 @@ private:
     bool isFullScreenNow() const;
     bool waitsForScreen() const;
     void startGL();
+    void framePainted();
 
     bool flow = false;
+    Pause paused = Pause::None;
+    // While paused: the frame the pause shows has been drawn where it could be seen.
+    bool pausedFrameShown = false;
     bool resizingHidden = false;
     int blackFramesLeft = 2;
     bool askedFullScreen = false;

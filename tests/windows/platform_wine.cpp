@@ -1,10 +1,11 @@
 // The Windows platform functions of platform/windowing_win.cpp and platform/files_win.cpp run on
 // real windows, messages and files (under Wine here): embedding into a host, whether a window
 // exists, the host's client size, the native-message rule that closes the preview, the saver
-// window's black background, the system's screensaver-running flag, lock files and which folders
-// count as the user's own, and COM on threads that never joined an apartment once the sound's
-// threads are prepared.
+// window's black background, the system's screensaver-running flag, the power source and its
+// change message, lock files and which folders count as the user's own, and COM on threads that
+// never joined an apartment once the sound's threads are prepared.
 #include "platform/files.h"
+#include "platform/power.h"
 #include "platform/windowing.h"
 #include "tests/windows/report.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -608,6 +610,72 @@ void testSoundThreads(Report& report)
 
 } // namespace
 
+// Wine's power source is the mains supply of /sys/class/power_supply that run-under-wine makes
+// for this program: its online file, written through Wine's Z: drive.
+bool setMainsOnline(const std::string& unixPath, bool online)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs(online ? "1\n" : "0\n", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+// Serves this thread's messages until onBatteryPower() says want, for 2 s at most.
+bool powerBecomes(bool want)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 2000) {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (Platform::onBatteryPower() == want)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// The answer follows the system's power status, read again when the power-status message is
+// broadcast to the top-level windows, as the system does when the source changes.
+void testPowerStatus(Report& report)
+{
+    const char* supply = std::getenv("MARIVO_POWER_SUPPLY");
+    if (!supply) {
+        report.check("onBatteryPower", "no power supply of the test's own (run-under-wine makes "
+                                       "one in a mount namespace, which needs root)");
+        return;
+    }
+    if (!setMainsOnline(supply, true)) {
+        report.check("onBatteryPower", std::string("cannot write ") + supply);
+        return;
+    }
+    report.check("onBatteryPower on mains", Platform::onBatteryPower() ? "says battery" : "");
+    const HWND watcher = FindWindowW(Platform::powerWindowClass, nullptr);
+    report.check("a hidden top-level window hears the power messages",
+                 !watcher                                                ? "no window of its class"
+                 : IsWindowVisible(watcher)                              ? "the window is visible"
+                 : GetAncestor(watcher, GA_PARENT) != GetDesktopWindow() ? "not top-level"
+                                                                         : "");
+    setMainsOnline(supply, false);
+    report.check("the answer stands until the system says the source changed",
+                 powerBecomes(true) ? "read again without the message" : "");
+    for (const bool online : {false, true}) {
+        setMainsOnline(supply, online);
+        PostMessageW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0);
+        report.check(std::string("after the power-status message: ") +
+                         (online ? "mains" : "battery"),
+                     powerBecomes(!online) ? "" : "the answer did not follow");
+    }
+}
+
 int main()
 {
     Report report("platform_wine");
@@ -626,6 +694,7 @@ int main()
     testRootAndWatch(report);
     testNativeMessages(report);
     testScreenSaverRunning(report);
+    testPowerStatus(report);
     testLockFileState(report);
     testPrivateFolder(report);
     testCopyOwnFile(report);
