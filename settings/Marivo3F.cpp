@@ -156,9 +156,8 @@ QGroupBox* createSaverBox(QWidget* dialog, const QtSea* p)
     SettingsGrid grid(box, dialog, p, p->storedSettings());
     grid.addLabel(QObject::tr("Scene on:"), 0, 0);
     grid.add("Screens", 0, 1);
-    grid.addLabel(QObject::tr("The other screens stay black. When none of the ticked\n"
-                              "screens is connected, or none is ticked, the primary\n"
-                              "screen shows the scene."),
+    grid.addLabel(QObject::tr("Unticked screens stay black. With none of the ticked\n"
+                              "connected, the primary screen shows the scene."),
                   1, 0, 4);
     grid.addLabel(QObject::tr("On battery:"), 2, 0);
     grid.add("OnBattery", 2, 1);

@@ -85,7 +85,7 @@ QStringList QtScreenList::chosen() const
 
 QSize QtScreenList::sizeHint() const
 {
-    const int lines = std::min(std::max(count(), 2), 4);
+    const int lines = std::min(std::max(count(), 1), 4);
     const int frame = 2 * frameWidth();
     const int bar = count() > lines ? verticalScrollBar()->sizeHint().width() : 0;
     const int line = std::max(sizeHintForRow(0), fontMetrics().height());

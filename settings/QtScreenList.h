@@ -20,7 +20,7 @@ public:
     // is ticked, otherwise the ticked ones, connected screens as Qt describes them.
     QStringList chosen() const;
 
-    // As wide as the widest line and two to four lines high: the dialog stays small.
+    // As wide as the widest line and a line per screen, four at most: the dialog stays small.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

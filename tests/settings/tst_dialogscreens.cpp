@@ -179,8 +179,8 @@ void TestDialogScreens::ticksShowScreens()
     QStringList notes;
     for (const QLabel* label : list->parentWidget()->findChildren<QLabel*>())
         notes << label->text().simplified();
-    QVERIFY2(notes.filter("When none of the ticked screens is connected, or none is ticked, "
-                          "the primary screen shows the scene.")
+    QVERIFY2(notes.filter("With none of the ticked connected, the primary screen shows the "
+                          "scene.")
                      .size() == 1,
              qPrintable(notes.join('\n')));
 }
