@@ -122,6 +122,7 @@ void QtPowerBus::slotReply(int source, QDBusPendingCallWatcher* call)
         take(source, false);
         return;
     }
+    owners[source] = reply.reply().service();
     take(source, saysBattery(sources[source], reply.value().variant()));
 }
 
@@ -142,9 +143,10 @@ void QtPowerBus::slotPropertiesChanged(const QString& interface,
                                        const QVariantMap& changedProperties,
                                        const QStringList& invalidated)
 {
+    const QString sender = calledFromDBus() ? message().service() : QString();
     for (int i = 0; i < sourceCount; ++i) {
         const Source& s = sources[i];
-        if (interface != text(s.interface))
+        if (interface != text(s.interface) || owners[i].isEmpty() || sender != owners[i])
             continue;
         const QString property = text(s.property);
         if (changedProperties.contains(property))
@@ -157,16 +159,20 @@ void QtPowerBus::slotPropertiesChanged(const QString& interface,
 void QtPowerBus::slotRegistered(const QString& service)
 {
     for (int i = 0; i < sourceCount; ++i) {
-        if (service == text(sources[i].service))
+        if (service == text(sources[i].service)) {
+            owners[i].clear();
             ask(i);
+        }
     }
 }
 
 void QtPowerBus::slotUnregistered(const QString& service)
 {
     for (int i = 0; i < sourceCount; ++i) {
-        if (service == text(sources[i].service))
+        if (service == text(sources[i].service)) {
+            owners[i].clear();
             take(i, false);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef QTPOWERBUS_H
 #define QTPOWERBUS_H
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,9 @@ class QDBusServiceWatcher;
 // profile daemon's ActiveProfile under both of its names (power-saver counts as battery). Every
 // call is asynchronous and starts no service; a service that appears later is asked then, one
 // that goes counts as mains. No bus, an error or no answer in time counts as mains too, said
-// once on stderr; a service that is not there says nothing.
-class QtPowerBus : public QObject
+// once on stderr; a service that is not there says nothing. A change signal counts only from the
+// connection that owns the service's name: anyone on the bus may send one.
+class QtPowerBus : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
@@ -46,6 +48,8 @@ private:
     // Sources whose first answer has not come.
     int waiting = 3;
     bool firstAsked[3] = {false, false, false};
+    // The unique bus name each source answered from: its change signals come from there.
+    QString owners[3];
     bool warned = false;
     QDBusServiceWatcher* services = nullptr;
 };

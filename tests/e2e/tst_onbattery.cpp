@@ -96,6 +96,7 @@ private slots:
     void hackMode_data();
     void hackMode();
     void windowIdRuns();
+    void strangerCannotFlip();
     // The child's part of noAnswer's hung service.
     void ownNameAndHang();
 
@@ -406,6 +407,19 @@ void TestOnBattery::windowIdRuns()
     bus->setOnBattery(true);
     QTest::qWait(1000);
     QVERIFY(runs());
+}
+
+// Anyone on the system bus may send UPower's change signal: only the service's own counts.
+void TestOnBattery::strangerCannotFlip()
+{
+    QVERIFY(bus->ownUPower(false));
+    QVERIFY(startSaver(settings("black")));
+    QVERIFY2(within(15000, [&] { return runs(); }), "not within 15000 ms: runs()");
+    QVERIFY(bus->sendOnBatteryAsStranger(true));
+    QTest::qWait(1500);
+    QVERIFY2(runs(), "a stranger's signal made the saver go black");
+    bus->setOnBattery(true);
+    QVERIFY2(within(2000, [&] { return isBlack(shot()); }), "not black within 2 s");
 }
 
 QTEST_MAIN(TestOnBattery)

@@ -189,12 +189,22 @@ bool PowerBus::ownEmpty(const QString& service)
 }
 
 void PowerBus::sendChanged(const QString& path, const QString& interface, const QString& property,
-                           const QVariant& value)
+                           const QVariant& value, const QString& connection)
 {
     QDBusMessage changed =
         QDBusMessage::createSignal(path, propertiesInterface, QStringLiteral("PropertiesChanged"));
     changed << interface << QVariantMap{{property, value}} << QStringList();
-    QDBusConnection(m_connectionName).send(changed);
+    QDBusConnection(connection.isEmpty() ? m_connectionName : connection).send(changed);
+}
+
+bool PowerBus::sendOnBatteryAsStranger(bool onBattery)
+{
+    const QString stranger = m_connectionName + "-stranger";
+    if (!QDBusConnection::connectToBus(m_address, stranger).isConnected())
+        return false;
+    sendChanged("/org/freedesktop/UPower", "org.freedesktop.UPower", "OnBattery", onBattery,
+                stranger);
+    return true;
 }
 
 #include "PowerBus.moc"

@@ -36,12 +36,15 @@ public:
     // org.freedesktop.UPower.PowerProfiles) with ActiveProfile as given.
     [[nodiscard]] bool ownProfiles(const QString& service, const QString& profile);
     void setProfile(const QString& profile);
+    // UPower's change signal with OnBattery as given, sent by another connection than the one
+    // that owns the service (any client of the bus may send signals).
+    [[nodiscard]] bool sendOnBatteryAsStranger(bool onBattery);
     // The name owned with nothing behind it: every question to it gets an error.
     [[nodiscard]] bool ownEmpty(const QString& service);
 
 private:
     void sendChanged(const QString& path, const QString& interface, const QString& property,
-                     const QVariant& value);
+                     const QVariant& value, const QString& connection = QString());
 
     QTemporaryDir m_dir;
     QProcess m_daemon;
