@@ -23,10 +23,21 @@ QString build(const QString& file)
 using TestSupport::fileBytes;
 using TestSupport::xdotool;
 
-// What ends the saver: the pointer moved into place, then a key. False when xdotool failed.
-bool pressKey()
+// What ends the saver: the pointer moved into place, then a key into the saver's window. A
+// program an earlier case killed may have left Wine without a window of its own in front, so
+// the key would go nowhere: the saver's window gets the focus first, as a user's first look at
+// a screen does. False when xdotool failed.
+bool pressKey(quint32 saver)
 {
-    return xdotool({"mousemove", "640", "512"}) && xdotool({"key", "a"});
+    return xdotool({"windowfocus", "--sync", QString::number(saver)}) &&
+           xdotool({"mousemove", "640", "512"}) && xdotool({"key", "a"});
+}
+
+// A button ends the saver too, and reaches the window under the pointer whatever Wine left in
+// front: for the cases that follow one where a program was killed.
+bool pressButton()
+{
+    return xdotool({"mousemove", "640", "512"}) && xdotool({"click", "1"});
 }
 
 // Every file and folder under root, as paths relative to it.
@@ -369,7 +380,7 @@ void TestInstaller::saverThroughLauncher()
             [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
         qPrintable(problem));
     QCOMPARE(QSettings(userIni(), QSettings::IniFormat).value("1F").toString(), QString("true"));
-    QVERIFY(pressKey());
+    QVERIFY(pressKey(w));
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
 
     QVERIFY2(!userIni().isEmpty(), "no Marivo.ini in the user's AppData\\Local\\Marivo");
@@ -459,8 +470,8 @@ void TestInstaller::unzippedCopyKeepsItsFolder()
     const QString copy = work.filePath("Marivo");
     QProcess saver;
     QVERIFY(wine.start(saver, {"Marivo.scr", "/s"}, copy));
-    QVERIFY2(WineRun::titledWindow(x, "Marivo", x.geometry(x.root()).size(), saver, 30000),
-             "no full-screen window");
+    const quint32 w = WineRun::titledWindow(x, "Marivo", x.geometry(x.root()).size(), saver, 30000);
+    QVERIFY2(w, "no full-screen window");
     // The key is pressed once the saver draws: a loaded machine can show the window long before.
     QTRY_VERIFY_WITH_TIMEOUT(
         QSettings(copy + "/Marivo.ini", QSettings::IniFormat).value("1F").toString() == "true",
@@ -470,7 +481,7 @@ void TestInstaller::unzippedCopyKeepsItsFolder()
         QTest::qWaitFor(
             [&] { return (problem = SeaShot::sceneProblem(x.image(x.root()))).isEmpty(); }, 20000),
         qPrintable(problem));
-    QVERIFY(pressKey());
+    QVERIFY(pressButton());
     QVERIFY(WineRun::endsWith(saver, 20000, 0));
     QCOMPARE(QSettings(copy + "/Marivo.ini", QSettings::IniFormat).value("1F").toString(),
              QString("false"));
