@@ -14,6 +14,7 @@ QtWidgetGL::QtWidgetGL(QWidget* parent)
     timer->setInterval(40);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));
     timer->start();
+    connect(this, &QOpenGLWidget::frameSwapped, this, &QtWidgetGL::slotFrameSwapped);
 }
 
 void QtWidgetGL::setFlow(const bool& flow)
@@ -45,6 +46,7 @@ void QtWidgetGL::setPause(Pause pause)
 
 void QtWidgetGL::framePainted()
 {
+    shownFrameDrawn = true;
     if (paused == Pause::None || !canBeSeen())
         return;
     pausedFrameShown = true;
@@ -163,6 +165,14 @@ void QtWidgetGL::paintGL()
         angle = angle - 0.1;
     framePainted();
     emit drawEvent();
+}
+
+void QtWidgetGL::slotFrameSwapped()
+{
+    if (!shownFrameDrawn || firstShown)
+        return;
+    firstShown = true;
+    emit firstFrameShown();
 }
 
 // A view nobody can see (its window unmapped, minimised or hidden) draws nothing, so its scene

@@ -32,6 +32,9 @@ public:
 
 signals:
     void drawEvent();
+    // Once, when the first frame of the scene (or the black of a Black pause) has reached the
+    // window: the black that covered the screen before it can go.
+    void firstFrameShown();
 
 protected:
     void initializeGL() override;
@@ -45,6 +48,7 @@ protected:
 
 private slots:
     void slotTimer();
+    void slotFrameSwapped();
 
 private:
     void applyCamera();
@@ -64,6 +68,9 @@ private:
     int blackFramesLeft = 2;
     bool askedFullScreen = false;
     bool glStarted = false;
+    // A frame that shows the scene has been drawn; it shows once swapped.
+    bool shownFrameDrawn = false;
+    bool firstShown = false;
     double angle = 0.0;
     double cameraDistance = 50.0;
     CVector3 cameraCenter{0.0, 0.0, 4.0};

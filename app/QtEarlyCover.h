@@ -1,0 +1,27 @@
+#ifndef QTEARLYCOVER_H
+#define QTEARLYCOVER_H
+
+#include <QObject>
+#include <QRect>
+
+// The black that covers the screens of the full-screen saver from the first moments of the
+// process, before Qt's windows exist (X11 only; elsewhere it covers nothing). Made from what the
+// process covered before its application object existed; from then on it reads the input those
+// windows see (a key, a button, the twelfth movement end the saver, as over the saver's own
+// windows) and takes the black away from a screen once one of the saver's windows shows there.
+// Rectangles are in the windowing system's pixels (X11 root coordinates).
+class QtEarlyCover : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QtEarlyCover(QObject* parent = nullptr);
+    ~QtEarlyCover() override;
+
+    // Whether the early black still covers all of the area.
+    bool covers(const QRect& area) const;
+    // Takes the early black away from the area: the saver's window there has shown.
+    void uncover(const QRect& area);
+};
+
+#endif
