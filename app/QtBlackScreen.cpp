@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -19,6 +20,19 @@ QtBlackScreen::QtBlackScreen(QWidget* parent)
 void QtBlackScreen::paintEvent(QPaintEvent* event)
 {
     QPainter(this).fillRect(event->rect(), Qt::black);
+    if (paintedOnce)
+        return;
+    paintedOnce = true;
+    emit painted();
+}
+
+// A compositor shows none of the frames a window draws before it has made the window full
+// screen, and may grant that without a new size: the black is drawn again for it.
+void QtBlackScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 void QtBlackScreen::mousePressEvent(QMouseEvent*)

@@ -12,12 +12,23 @@ class QtBlackScreen : public QWidget
 public:
     explicit QtBlackScreen(QWidget* parent = nullptr);
 
+    // Whether the window has painted its black once.
+    bool hasPainted() const { return paintedOnce; }
+
+signals:
+    // Once, after the first paint.
+    void painted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool paintedOnce = false;
 };
 
 #endif
