@@ -143,8 +143,7 @@ void QtSaverScreens::arrange()
     for (int i = 0; i < screens.size(); ++i) {
         Shown& shown = shownFor(screens[i]);
         shown.scene = scene[i];
-        if (!shown.black && !(shown.scene && (shown.window || !blackUnderScene())) &&
-            !earlyCovers(shown.screen))
+        if (!shown.black && !(shown.scene && shown.window) && !earlyCovers(shown.screen))
             showBlack(shown);
         if (!shown.scene)
             shown.window.reset();
@@ -158,18 +157,6 @@ void QtSaverScreens::arrange()
         pauseScenes();
     // A scene window that made way took the system's notice down with it.
     Platform::setScreenSaverRunning(true);
-}
-
-// Where the saver's windows are ordinary full-screen toplevels of a Wayland compositor, a second
-// one on the same output takes the output's full screen from the first and may leave neither
-// shown: the scene window covers its output alone there, black until its first frame.
-bool QtSaverScreens::blackUnderScene()
-{
-#ifdef MARIVO_LAYER_SHELL
-    return true;
-#else
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-#endif
 }
 
 QtSaverScreens::Shown& QtSaverScreens::shownFor(QScreen* screen)

@@ -57,7 +57,6 @@ private:
         std::unique_ptr<Marivo1F> window;
     };
 
-    static bool blackUnderScene();
     Shown& shownFor(QScreen* screen);
     void showBlack(Shown& shown);
     bool earlyCovers(const QScreen* screen) const;
