@@ -3,6 +3,7 @@
 #include "app/ChosenScreens.h"
 #include "app/Marivo1F.h"
 #include "app/QtBlackScreen.h"
+#include "app/QtEarlyCover.h"
 #include "platform/windowing.h"
 #include "render/settingsfile/CSettingsFile.h"
 #include "render/view/CRunFlag.h"
@@ -45,7 +46,7 @@ void useOverlayLayer(QWindow* window, QScreen* screen)
 
 } // namespace
 
-QtSaverScreens::QtSaverScreens(QObject* parent) : QObject(parent)
+QtSaverScreens::QtSaverScreens(QtEarlyCover* early, QObject* parent) : QObject(parent), early(early)
 {
     chosen = ChosenScreens::fromSettings();
     onBattery = QtPowerState::chosen();
@@ -162,6 +163,9 @@ void QtSaverScreens::slotScreenRemoved(QScreen* screen)
 // where a client cannot place its windows, by the output it asks to cover.
 void QtSaverScreens::showOn(QScreen* screen, bool scene)
 {
+    // For now: the early black stays where it covers a black screen, goes once the scene shows.
+    if (early && screen && !scene && early->covers(screen->geometry()))
+        return;
     std::unique_ptr<QWidget> window;
     if (scene)
         window = std::make_unique<Marivo1F>(nullptr);
@@ -175,6 +179,9 @@ void QtSaverScreens::showOn(QScreen* screen, bool scene)
         useOverlayLayer(window->windowHandle(), screen);
 #endif
     }
+    if (early && screen && scene)
+        connect(static_cast<Marivo1F*>(window.get()), &QtWidgetGL::firstFrameShown, this,
+                [this, area = screen->geometry()] { early->uncover(area); });
     Platform::setBlackBackground(window->winId());
     window->showFullScreen();
     windows.push_back(Shown{screen, scene, std::move(window)});

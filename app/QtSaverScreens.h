@@ -10,6 +10,7 @@
 #include <vector>
 
 class CSettingsFile;
+class QtEarlyCover;
 class QScreen;
 class QWidget;
 
@@ -25,7 +26,7 @@ class QtSaverScreens : public QObject
     Q_OBJECT
 
 public:
-    explicit QtSaverScreens(QObject* parent = nullptr);
+    explicit QtSaverScreens(QtEarlyCover* early = nullptr, QObject* parent = nullptr);
     ~QtSaverScreens() override;
 
 private slots:
@@ -58,6 +59,8 @@ private:
     // Black: the saver's run flag and the system's notice, held by the saver as a whole while
     // its screens may all be black (no scene window holds them then).
     std::unique_ptr<CSettingsFile> runFlag;
+    // The black the process covered the screens with before Qt started (X11).
+    QtEarlyCover* early = nullptr;
     // Each screen's window, in the order they were made.
     std::vector<Shown> windows;
 };
