@@ -235,6 +235,9 @@ int Invocation::run()
 int Invocation::runFullScreen()
 {
     QtQuitOnSignal stopRequests;
+    // The saver ends on input or a stop request, never because Qt's windows went: where the
+    // early black stays, a screen that goes may take the last of them along.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QtEarlyCover early(m_cover.release());
     QtSaverScreens screens(&early);
     return QApplication::exec();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 
 namespace {
@@ -35,6 +36,9 @@ QtEarlyCover::QtEarlyCover(Platform::Cover* cover, QObject* parent) : QObject(pa
     }
     notifier = new QSocketNotifier(Platform::coverDescriptor(cover), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &QtEarlyCover::slotInput);
+    // A screen that goes takes its black along, as it takes the saver's window there.
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            [this](QScreen* screen) { uncover(screen->geometry()); });
     // What arrived while Qt started.
     slotInput();
 }
