@@ -164,6 +164,8 @@ void QtSaverScreens::slotScreenRemoved(QScreen* screen)
 void QtSaverScreens::showOn(QScreen* screen, bool scene)
 {
     // For now: the early black stays where it covers a black screen, goes once the scene shows.
+    if (early && screen && !scene && early->covers(screen->geometry()))
+        return;
     std::unique_ptr<QWidget> window;
     if (scene)
         window = std::make_unique<Marivo1F>(nullptr);
