@@ -34,7 +34,8 @@
 // Every request goes through Qt's own connection, to the display Qt was given (-display or
 // DISPLAY): a window id only means something on that display, and requests on Qt's connection
 // come after Qt's own, so our window exists on the server when we move it. Only the watch opens
-// a connection of its own, whose events Qt does not take away from us.
+// a connection of its own, whose events Qt does not take away from us, and the early black, made
+// before Qt connects.
 namespace {
 
 struct QtDisplay
