@@ -2,6 +2,7 @@
 
 #include "app/ChosenScreens.h"
 #include "app/Marivo2F.h"
+#include "app/QtEarlyCover.h"
 #include "app/QtHackBlack.h"
 #include "app/QtHackSea.h"
 #include "app/QtPowerState.h"
@@ -194,22 +195,25 @@ Platform::WindowHandle Invocation::windowId() const
     return windowIdOf(m_handleText);
 }
 
-bool Invocation::preparePlatform() const
+bool Invocation::preparePlatform()
 {
     if (m_mode == Mode::Settings)
         return true;
+    const char* display = m_display.isNull() ? nullptr : m_display.constData();
     if (m_mode == Mode::FullScreen) {
-        Platform::prepareForFullScreen(m_display.isNull() ? nullptr : m_display.constData());
+        Platform::prepareForFullScreen(display);
+        // Qt takes a while to start: the screens are black meanwhile.
+        m_cover.reset(Platform::coverScreens(display));
         return true;
     }
-    if (Platform::prepareForForeignWindow(m_display.isNull() ? nullptr : m_display.constData()))
+    if (Platform::prepareForForeignWindow(display))
         return true;
     std::fprintf(stderr, "Marivo: %s needs an X11 display, and none can be reached\n",
                  qPrintable(m_switch));
     return false;
 }
 
-int Invocation::run() const
+int Invocation::run()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Marivo"));
     switch (m_mode) {
@@ -226,11 +230,16 @@ int Invocation::run() const
     return runSettings();
 }
 
-// One window per screen, each on its own screen, also on screens that come while it runs.
-int Invocation::runFullScreen() const
+// One window per screen, each on its own screen, also on screens that come while it runs; the
+// early black stays where they do not show yet.
+int Invocation::runFullScreen()
 {
     QtQuitOnSignal stopRequests;
-    QtSaverScreens screens;
+    // The saver ends on input or a stop request, never because Qt's windows went: where the
+    // early black stays, a screen that goes may take the last of them along.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QtEarlyCover early(m_cover.release());
+    QtSaverScreens screens(&early);
     return QApplication::exec();
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The command line, read once, for the platform step before Qt's application object exists and
 // for the run itself. Qt's own options are left out as Qt takes them out of argv, with their
 // values; the first argument left chooses the run mode and the one after it names the window.
@@ -34,17 +36,23 @@ public:
     // The X display Qt's -display option names; null when none does.
     const QByteArray& display() const { return m_display; }
 
-    // Before the application object exists: chooses Qt's platform for the mode. False when
-    // the mode cannot run (no X display for a foreign window); it has said why on stderr.
-    bool preparePlatform() const;
+    // Before the application object exists: chooses Qt's platform for the mode, and for the
+    // full-screen saver covers the screens in black until its windows show. False when the mode
+    // cannot run (no X display for a foreign window); it has said why on stderr.
+    bool preparePlatform();
     // Runs the mode in the application object made since; returns the exit code.
-    int run() const;
+    int run();
     // The preview inside the window handle until it closes, once the handle has been read and
     // its window found.
     static int showPreview(int handle);
 
 private:
-    int runFullScreen() const;
+    struct EndCover
+    {
+        void operator()(Platform::Cover* cover) const { Platform::endCover(cover); }
+    };
+
+    int runFullScreen();
     int runPreview() const;
     int runHack() const;
     int runSettings() const;
@@ -55,6 +63,8 @@ private:
     QString m_handleText;
     QByteArray m_display;
     QStringList m_left;
+    // The full-screen saver's early black, from preparePlatform until the run takes it over.
+    std::unique_ptr<Platform::Cover, EndCover> m_cover;
 };
 
 #endif

@@ -4,6 +4,12 @@
 #include <QObject>
 #include <QRect>
 
+class QSocketNotifier;
+
+namespace Platform {
+struct Cover;
+}
+
 // The black that covers the screens of the full-screen saver from the first moments of the
 // process, before Qt's windows exist (X11 only; elsewhere it covers nothing). Made from what the
 // process covered before its application object existed; from then on it reads the input those
@@ -15,13 +21,27 @@ class QtEarlyCover : public QObject
     Q_OBJECT
 
 public:
-    explicit QtEarlyCover(QObject* parent = nullptr);
+    // Takes the cover over (null: nothing is covered) and ends it when it goes.
+    explicit QtEarlyCover(Platform::Cover* cover, QObject* parent = nullptr);
     ~QtEarlyCover() override;
 
     // Whether the early black still covers all of the area.
     bool covers(const QRect& area) const;
     // Takes the early black away from the area: the saver's window there has shown.
     void uncover(const QRect& area);
+
+signals:
+    // The black went of itself (its connection broke): it covers nothing from now on.
+    void lost();
+
+private slots:
+    void slotInput();
+
+private:
+    void end();
+
+    Platform::Cover* cover = nullptr;
+    QSocketNotifier* notifier = nullptr;
 };
 
 #endif

@@ -67,6 +67,9 @@ QtSaverScreens::QtSaverScreens(QtEarlyCover* early, QObject* parent) : QObject(p
     connect(qApp, &QGuiApplication::screenAdded, this, &QtSaverScreens::arrange);
     connect(qApp, &QGuiApplication::screenRemoved, this, &QtSaverScreens::slotScreenRemoved);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &QtSaverScreens::arrange);
+    // Black screens that the early black covered get a black window of their own.
+    if (early)
+        connect(early, &QtEarlyCover::lost, this, &QtSaverScreens::arrange);
 }
 
 // Last made first, each scene before the black under it.

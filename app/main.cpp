@@ -5,7 +5,7 @@
 int main(int argc, char** argv)
 {
     // Qt's platform is fixed when the application object is made, so the mode picks it first.
-    const Invocation invocation(argc, argv);
+    Invocation invocation(argc, argv);
     if (!invocation.preparePlatform())
         return 2;
     QApplication app(argc, argv);

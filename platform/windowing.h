@@ -71,6 +71,38 @@ inline bool fullScreenOnWayland(SessionType type, XServer x)
 // QT_WAYLAND_SHELL_INTEGRATION) stands. Windows: nothing.
 void prepareForFullScreen(const char* display);
 
+// The full-screen saver's early black: from before the application object exists until the
+// saver's own windows show, every monitor of the X display is covered by a black window of a
+// connection of its own (the server fills each in at its map, with the pointer hidden over it),
+// which also takes the input that reaches it. Made by coverScreens, ended by endCover.
+struct Cover;
+
+// What reached the cover's windows since the last look.
+struct CoverInput
+{
+    bool pressed = false; // a key or a button (the wheel's buttons count as no press)
+    int movements = 0;    // pointer movements, one per movement the server reported
+    bool broken = false;  // the connection is gone, and the black with it
+};
+
+// Called by the full-screen saver once prepareForFullScreen has chosen Qt's platform, before
+// the application object exists: covers each monitor (RandR's, or the whole screen without
+// them) of display (-display; null for DISPLAY) and returns at once, without waiting for the
+// server. Null when Qt will be no X11 client (QT_QPA_PLATFORM names another platform first) or
+// the display cannot be reached. Windows: always null.
+Cover* coverScreens(const char* display);
+// A descriptor that turns readable when input may have arrived, for the caller's event loop.
+int coverDescriptor(const Cover* cover);
+// Everything that arrived since the last call; never waits.
+CoverInput readCover(Cover* cover);
+// Whether all of area (in the display's pixels: X11 root coordinates) lies under cover windows
+// that are still up.
+bool covers(const Cover* cover, const Rect& area);
+// The saver's own window shows in area: the cover windows that lie within the areas shown so
+// far go, once the server has carried out what Qt's connection asked until now (its frame).
+void uncover(Cover* cover, const Rect& area);
+void endCover(Cover* cover);
+
 // Called before a scene makes its media player. Windows: Qt's media back end builds its graph on
 // a thread of its own that never joins a COM apartment, which works only while the process has
 // a multithreaded apartment; that came from the system's audio threads, some time after the

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QRect>
+#include <QRegion>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
 #include <QtGui/qguiapplication_platform.h>
 #else
@@ -9,6 +11,7 @@
 #endif
 
 #include <xcb/dpms.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -20,16 +23,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // Every request goes through Qt's own connection, to the display Qt was given (-display or
 // DISPLAY): a window id only means something on that display, and requests on Qt's connection
 // come after Qt's own, so our window exists on the server when we move it. Only the watch opens
-// a connection of its own, whose events Qt does not take away from us.
+// a connection of its own, whose events Qt does not take away from us, and the early black, made
+// before Qt connects.
 namespace {
 
 struct QtDisplay
@@ -182,6 +188,20 @@ struct Platform::Watch
 {
     Connection connection;
     xcb_window_t window = XCB_WINDOW_NONE;
+};
+
+// A connection of its own, made before Qt's: its windows go with it, whatever becomes of Qt.
+struct Platform::Cover
+{
+    struct Piece
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QRect area;
+    };
+    Connection connection;
+    std::vector<Piece> up;
+    // Where the saver's own windows have shown.
+    QRegion shown;
 };
 
 namespace Platform {
@@ -348,6 +368,185 @@ void prepareForFullScreen(const char* display)
     if (!qEnvironmentVariableIsSet("QT_WAYLAND_SHELL_INTEGRATION"))
         qputenv("QT_WAYLAND_SHELL_INTEGRATION", "layer-shell;xdg-shell");
 #endif
+}
+
+namespace {
+
+// Qt's choice as prepareForFullScreen left it: its first platform, or its default (xcb here).
+bool qtTakesX11()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb");
+}
+
+const xcb_screen_t* screenOf(xcb_connection_t* c, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem > 0 && number > 0; --number)
+        xcb_screen_next(&it);
+    return it.rem > 0 ? it.data : nullptr;
+}
+
+// The active RandR monitors (1.5), asked together in one round trip; the whole screen where the
+// server has none.
+std::vector<QRect> monitorsOf(xcb_connection_t* c, const xcb_screen_t* screen)
+{
+    std::vector<QRect> areas;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        const auto version = xcb_randr_query_version(c, 1, 5);
+        const auto monitors = xcb_randr_get_monitors(c, screen->root, 1);
+        xcb_randr_query_version_reply_t* v = xcb_randr_query_version_reply(c, version, nullptr);
+        xcb_randr_get_monitors_reply_t* m = xcb_randr_get_monitors_reply(c, monitors, nullptr);
+        if (v && m && (v->major_version > 1 || v->minor_version >= 5)) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(m); it.rem > 0;
+                 xcb_randr_monitor_info_next(&it))
+                areas.emplace_back(it.data->x, it.data->y, it.data->width, it.data->height);
+        }
+        std::free(v);
+        std::free(m);
+    }
+    if (areas.empty())
+        areas.emplace_back(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    return areas;
+}
+
+// A pointer of one pixel that shows nothing: its mask is cleared.
+xcb_cursor_t blankCursor(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_pixmap_t nothing = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, nothing, root, 1, 1);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t clear = 0;
+    xcb_create_gc(c, gc, nothing, XCB_GC_FOREGROUND, &clear);
+    const xcb_rectangle_t all = {0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, nothing, gc, 1, &all);
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_cursor(c, cursor, nothing, nothing, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, nothing);
+    return cursor;
+}
+
+// Above every window there is (a new window starts on top), out of a window manager's hands,
+// black from its map on.
+xcb_window_t blackWindow(xcb_connection_t* c, const xcb_screen_t* screen, const QRect& area,
+                         xcb_cursor_t cursor)
+{
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->black_pixel, 1,
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                   XCB_EVENT_MASK_POINTER_MOTION,
+                               cursor};
+    xcb_create_window(
+        c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(area.x()), int16_t(area.y()),
+        uint16_t(area.width()), uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+    xcb_map_window(c, w);
+    return w;
+}
+
+QRect qRectOf(const Rect& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+} // namespace
+
+Cover* coverScreens(const char* display)
+{
+    if (!qtTakesX11())
+        return nullptr;
+    int number = 0;
+    Connection c(xcb_connect(display, &number));
+    const xcb_screen_t* screen =
+        xcb_connection_has_error(c.get()) ? nullptr : screenOf(c.get(), number);
+    if (!screen)
+        return nullptr;
+    auto* cover = new Cover{std::move(c), {}, {}};
+    xcb_connection_t* x = cover->connection.get();
+    const xcb_cursor_t blank = blankCursor(x, screen->root);
+    for (const QRect& area : monitorsOf(x, screen)) {
+        if (!area.isEmpty())
+            cover->up.push_back({blackWindow(x, screen, area, blank), area});
+    }
+    // The windows keep the pointer image.
+    xcb_free_cursor(x, blank);
+    xcb_flush(x);
+    return cover;
+}
+
+int coverDescriptor(const Cover* cover)
+{
+    return cover ? xcb_get_file_descriptor(cover->connection.get()) : -1;
+}
+
+CoverInput readCover(Cover* cover)
+{
+    CoverInput input;
+    if (!cover)
+        return input;
+    xcb_connection_t* c = cover->connection.get();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        switch (event->response_type & ~0x80) {
+        case XCB_KEY_PRESS:
+            input.pressed = true;
+            break;
+        case XCB_BUTTON_PRESS: {
+            // Qt takes buttons 4 to 7 as turns of the wheel, which end no window of the saver.
+            const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            input.pressed = input.pressed || e->detail < 4 || e->detail > 7;
+            break;
+        }
+        case XCB_MOTION_NOTIFY:
+            ++input.movements;
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+    input.broken = xcb_connection_has_error(c) != 0;
+    return input;
+}
+
+bool covers(const Cover* cover, const Rect& area)
+{
+    const QRect wanted = qRectOf(area);
+    if (!cover || wanted.isEmpty() || xcb_connection_has_error(cover->connection.get()))
+        return false;
+    QRegion left(wanted);
+    for (const Cover::Piece& piece : cover->up)
+        left -= piece.area;
+    return left.isEmpty();
+}
+
+void uncover(Cover* cover, const Rect& area)
+{
+    if (!cover)
+        return;
+    cover->shown += qRectOf(area);
+    const auto gone =
+        std::stable_partition(cover->up.begin(), cover->up.end(), [cover](const Cover::Piece& p) {
+            return !QRegion(p.area).subtracted(cover->shown).isEmpty();
+        });
+    if (gone == cover->up.end())
+        return;
+    // Qt's requests so far, the frame that shows there among them, are on the screen before
+    // the black goes.
+    if (xcb_connection_t* qt = qtConnection())
+        std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    xcb_connection_t* c = cover->connection.get();
+    for (auto p = gone; p != cover->up.end(); ++p)
+        xcb_destroy_window(c, p->window);
+    cover->up.erase(gone, cover->up.end());
+    xcb_flush(c);
+}
+
+void endCover(Cover* cover)
+{
+    delete cover;
 }
 
 void prepareSoundThreads() {}

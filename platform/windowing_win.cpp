@@ -215,6 +215,44 @@ void endWatch(Watch* watch)
     static_cast<void>(watch);
 }
 
+// A window shows black from its first paint on Windows (setBlackBackground): there is nothing to
+// cover before it.
+Cover* coverScreens(const char* display)
+{
+    static_cast<void>(display);
+    return nullptr;
+}
+
+int coverDescriptor(const Cover* cover)
+{
+    static_cast<void>(cover);
+    return -1;
+}
+
+CoverInput readCover(Cover* cover)
+{
+    static_cast<void>(cover);
+    return CoverInput();
+}
+
+bool covers(const Cover* cover, const Rect& area)
+{
+    static_cast<void>(cover);
+    static_cast<void>(area);
+    return false;
+}
+
+void uncover(Cover* cover, const Rect& area)
+{
+    static_cast<void>(cover);
+    static_cast<void>(area);
+}
+
+void endCover(Cover* cover)
+{
+    static_cast<void>(cover);
+}
+
 bool closesOnNativeMessage(const char* eventType, void* message)
 {
     static_cast<void>(eventType);

@@ -1,7 +1,7 @@
 # Package lists and installer shared by ./run and ./test (sourced, not executed).
 
 MARIVO_BUILD_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
-  libqt5x11extras5-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev libxcb-dpms0-dev
+  libqt5x11extras5-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev libxcb-dpms0-dev libxcb-randr0-dev
   fonts-liberation2 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa
   qtwayland5 liblayershellqtinterface-dev layer-shell-qt"
 

@@ -274,7 +274,9 @@ void TestChosenScreens::sceneWhereChosen()
     const QByteArray line = QString(screens).replace("%1", seen[0]).replace("%2", seen[1]).toUtf8();
     Saver saver;
     QVERIFY(startWith(saver, line, seenFrom(expected)));
-    QCOMPARE(x.windowsOf(saver.process.processId()).size(), 2);
+    // A window of Qt's for each scene; the black comes from before Qt and needs none.
+    QCOMPARE(x.windowsOf(saver.process.processId()).size(),
+             int(seenFrom(expected).count(Seen::Scene)));
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));
     // Black from the start, and black it stays while the scene runs beside it.
     QTest::qWait(1500);
@@ -310,11 +312,12 @@ void TestChosenScreens::blackScreenEndsOnInput()
     const QPoint overBlack = leftScreen.center();
     if (input == "key" || input == "button") {
         QVERIFY(moveAndWait(overBlack, saver.process));
-        // The keyboard's focus on the black one, as it would be once the user clicked there (with
-        // no window manager the window shown last has it).
+        // The keyboard's focus on the black one (the topmost window over that screen), as it
+        // would be once the user clicked there (with no window manager the window shown last has
+        // it).
         quint32 black = 0;
-        for (quint32 w : x.windowsOf(saver.process.processId())) {
-            if (x.geometry(w) == leftScreen)
+        for (quint32 w : x.children(x.root())) {
+            if (x.isViewable(w) && x.geometry(w) == leftScreen)
                 black = w;
         }
         QVERIFY(black);

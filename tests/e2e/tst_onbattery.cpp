@@ -238,7 +238,9 @@ void TestOnBattery::black()
         QVERIFY(glThreads(pid) > 0);
         bus->setOnBattery(true);
     }
-    const auto blackShown = [&] { return isBlack(shot()) && !x.windowsOf(pid).isEmpty(); };
+    // The saver's black: on battery from the start, it is the black that came before Qt's
+    // windows, and Qt makes none.
+    const auto blackShown = [&] { return isBlack(shot()) && saver->flag("1F") == "true"; };
     if (startOnBattery)
         QVERIFY2(within(15000, [&] { return blackShown(); }), "not within 15000 ms: blackShown()");
     else
