@@ -208,6 +208,7 @@ void QtSaverScreens::makeScenes()
         if (!shown.scene || shown.window)
             continue;
         shown.window = std::make_unique<Marivo1F>(nullptr);
+        shown.window->setBlackBeneath(shown.black || earlyCovers(shown.screen));
         connect(shown.window.get(), &QtWidgetGL::firstFrameShown, this,
                 &QtSaverScreens::slotSceneShown);
         placeOn(shown.window.get(), shown.screen);

@@ -53,6 +53,11 @@ void QtWidgetGL::framePainted()
     timer->stop();
 }
 
+void QtWidgetGL::setBlackBeneath(bool black)
+{
+    blackFramesLeft = black ? 0 : 2;
+}
+
 // Two logical inches square.
 QSize QtWidgetGL::sizeHint() const
 {

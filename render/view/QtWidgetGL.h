@@ -28,6 +28,10 @@ public:
     virtual void setPause(Pause pause);
     Pause pause() const { return paused; }
 
+    // Something black lies under the window until its first frame (a black window of its own
+    // screen): it draws no black frames before the scene to cover the screen.
+    void setBlackBeneath(bool black);
+
     QSize sizeHint() const override;
 
 signals:
