@@ -46,7 +46,8 @@ void QtWidgetGL::setPause(Pause pause)
 
 void QtWidgetGL::framePainted()
 {
-    shownFrameDrawn = true;
+    // A frame drawn before the compositor made the window full screen may never show.
+    shownFrameDrawn = shownFrameDrawn || isFullScreenNow();
     if (paused == Pause::None || !canBeSeen())
         return;
     pausedFrameShown = true;
