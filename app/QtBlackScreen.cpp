@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 QtBlackScreen::QtBlackScreen(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -20,10 +21,21 @@ QtBlackScreen::QtBlackScreen(QWidget* parent)
 void QtBlackScreen::paintEvent(QPaintEvent* event)
 {
     QPainter(this).fillRect(event->rect(), Qt::black);
-    if (paintedOnce)
+    // A compositor shows a full-screen window only from a frame drawn once it made it so.
+    const QWindow* shownIn = windowHandle();
+    const bool fullScreen =
+        !askedFullScreen || !shownIn || (shownIn->windowStates() & Qt::WindowFullScreen);
+    if (paintedOnce || !fullScreen)
         return;
     paintedOnce = true;
     emit painted();
+}
+
+// As asked when shown: the window's own state follows what the compositor grants since.
+void QtBlackScreen::showEvent(QShowEvent* event)
+{
+    askedFullScreen = windowState() & Qt::WindowFullScreen;
+    QWidget::showEvent(event);
 }
 
 // A compositor shows none of the frames a window draws before it has made the window full

@@ -22,6 +22,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,6 +30,7 @@ protected:
 
 private:
     bool paintedOnce = false;
+    bool askedFullScreen = false;
 };
 
 #endif

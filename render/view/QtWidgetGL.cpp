@@ -56,6 +56,7 @@ void QtWidgetGL::framePainted()
 
 void QtWidgetGL::setBlackBeneath(bool black)
 {
+    blackBeneath = black;
     blackFramesLeft = black ? 0 : 2;
 }
 
@@ -139,6 +140,13 @@ void QtWidgetGL::paintGL()
     // shows none of the frames a toplevel draws before it has been made full-screen, and may
     // make it full-screen twice, the first time at no size (before it has placed the output),
     // showing nothing of the frame drawn for that: two black frames once it is full-screen.
+    // Over black of its own screen the scene comes at once, but only once full screen: a frame
+    // drawn before may show smaller than the output.
+    if (blackBeneath && showsNothingBeforeFirstFrame() && !isFullScreenNow()) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        update();
+        return;
+    }
     if (blackFramesLeft > 0) {
         if (showsNothingBeforeFirstFrame()) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

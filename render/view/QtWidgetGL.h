@@ -70,6 +70,7 @@ private:
     bool pausedFrameShown = false;
     bool resizingHidden = false;
     int blackFramesLeft = 2;
+    bool blackBeneath = false;
     bool askedFullScreen = false;
     bool glStarted = false;
     // A frame that shows the scene has been drawn; it shows once swapped.
