@@ -1,6 +1,8 @@
 #ifndef CSEAGL_H
 #define CSEAGL_H
 
+#include "render/base/CSharedTexture.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QRunnable>
@@ -12,7 +14,6 @@
 
 class CSeaWave;
 class CTrigTable;
-class QOpenGLTexture;
 class QThreadPool;
 
 // The sea: a 100 x 100 grid one scene unit apart, x and y from -50 to 49, whose heights are
@@ -84,10 +85,13 @@ public:
     void setWaveCount(const int& count);
     int waveCount() const;
 
-    // Need the scene's GL context current.
+    // Asks for the photograph ahead (CSharedTexture::prepare).
+    void prepareTexture();
+    // Need the scene's GL context current. Every sea of a share group draws with the same
+    // texture, read from the photograph once.
     void initTexture();
     void releaseTexture();
-    bool hasTexture() const { return m_texture != nullptr; }
+    bool hasTexture() const { return m_texture.isHeld(); }
     void draw();
 
     // The frame's heights: compute() is startCompute() then finishCompute(). In between, the
@@ -116,13 +120,14 @@ private:
     bool poolReturned() const;
     void deletePoolIfReturned();
     void sendMesh() const;
+    static QImage photograph();
 
     bool m_fog = true;
     bool m_textured = true;
     bool m_wired = false;
     QColor m_color = Qt::blue;
     const CTrigTable* m_cosTable = nullptr;
-    QOpenGLTexture* m_texture = nullptr;
+    CSharedTexture m_texture;
     QVector<CSeaWave*> m_waves;
     QVector<double> m_grid;
     bool m_workers = true;
