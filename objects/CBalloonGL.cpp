@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QOpenGLContext>
+#include <QOpenGLTexture>
 #include <QPainter>
 
 #include <GL/gl.h>
@@ -12,20 +13,11 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int PictureSide = 600;
-
-} // namespace
-
 CBalloonGL::CBalloonGL() = default;
 
-CBalloonGL::~CBalloonGL() = default;
-
-void CBalloonGL::prepareTexture()
+CBalloonGL::~CBalloonGL()
 {
-    m_texture.prepare(textureKey(m_textured, m_color), CSharedTexture::Sampling::Mipmaps,
-                      painter(m_textured, m_color));
+    delete m_texture;
 }
 
 void CBalloonGL::setColor(const QColor& color)
@@ -51,60 +43,28 @@ bool CBalloonGL::isTextured() const
 }
 
 // Settings change between frames, often with no context or another widget's context current.
-// Textures are taken and let go only in the balloon's own context, so unless that one is
-// current (a balloon not drawn yet has none) the texture waits for the next draw().
+// Textures are made and destroyed only in the balloon's own context, so unless that one is
+// current (a balloon not drawn yet has none) the upload waits for the next draw().
 void CBalloonGL::initTexture()
 {
-    m_image = QImage();
+    m_image = paintImage();
     m_pending = true;
     QOpenGLContext* current = QOpenGLContext::currentContext();
     if (current && m_context && QOpenGLContext::areSharing(current, m_context))
         upload();
 }
 
-QImage CBalloonGL::textureImage() const
+QImage CBalloonGL::paintImage() const
 {
-    if (!m_pending)
-        return QImage();
-    if (m_image.isNull()) {
-        m_image = QImage(PictureSide, PictureSide, QImage::Format_RGB32);
-        paintPicture(m_image, m_textured, m_color, QCoreApplication::applicationName());
-    }
-    return m_image;
-}
-
-// The picture follows the settings, the program's name and the resolution pictures get.
-QString CBalloonGL::textureKey(const bool& textured, const QColor& color)
-{
-    return QStringLiteral("balloon %1 %2 %3")
-        .arg(textured ? QStringLiteral("pattern") : color.name(QColor::HexArgb))
-        .arg(QImage(1, 1, QImage::Format_RGB32).logicalDpiY())
-        .arg(QCoreApplication::applicationName());
-}
-
-// Each call paints a copy of the blank picture, which keeps the resolution it was made with.
-CSharedTexture::Paint CBalloonGL::painter(const bool& textured, const QColor& color)
-{
-    const QImage blank(PictureSide, PictureSide, QImage::Format_RGB32);
-    const QString name = QCoreApplication::applicationName();
-    return [blank, textured, color, name] {
-        QImage image = blank;
-        paintPicture(image, textured, color, name);
-        return forUpload(std::move(image));
-    };
-}
-
-void CBalloonGL::paintPicture(QImage& image, bool textured, const QColor& color,
-                              const QString& name)
-{
-    if (textured) {
+    QImage image(600, 600, QImage::Format_RGB32);
+    if (m_textured) {
         for (int i = 0; i < image.height(); ++i) {
             QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(i));
             for (int j = 0; j < image.width(); ++j)
                 row[j] = qRgb(j % 200, i % 200, (i + j) % 200);
         }
     } else {
-        image.fill(color);
+        image.fill(m_color);
     }
     QFont font(QStringLiteral("Times new roman"));
     font.setWeight(QFont::Bold);
@@ -114,27 +74,19 @@ void CBalloonGL::paintPicture(QImage& image, bool textured, const QColor& color,
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRect(image.width() / 2, image.height() / 2, 0, 0),
-                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, name);
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip,
+                     QCoreApplication::applicationName());
     painter.end();
+    return image;
 }
 
-// Turned and converted to GL's byte order in place: no further copies of the picture.
-QImage CBalloonGL::forUpload(QImage image)
-{
-    QImage turned = std::move(image).mirrored(false, true);
-    turned.convertTo(QImage::Format_RGBA8888);
-    return turned;
-}
-
-// A picture painted already (one asked for) is the one sent; otherwise it is painted only when
-// the share group has no texture of these settings yet.
 void CBalloonGL::upload()
 {
-    CSharedTexture::Paint paint = painter(m_textured, m_color);
-    if (!m_image.isNull())
-        paint = [image = m_image] { return forUpload(image); };
-    m_texture.hold(textureKey(m_textured, m_color), CSharedTexture::Sampling::Mipmaps,
-                   std::move(paint));
+    releaseTexture();
+    // Turned and converted to GL's byte order in place: no further copies of the picture.
+    QImage image = std::move(m_image).mirrored(false, true);
+    image.convertTo(QImage::Format_RGBA8888);
+    m_texture = new QOpenGLTexture(image, QOpenGLTexture::GenerateMipMaps);
     m_context = QOpenGLContext::currentContext();
     m_pending = false;
     m_image = QImage();
@@ -142,7 +94,8 @@ void CBalloonGL::upload()
 
 void CBalloonGL::releaseTexture()
 {
-    m_texture.release();
+    delete m_texture;
+    m_texture = nullptr;
     m_context = nullptr;
 }
 
@@ -153,7 +106,8 @@ void CBalloonGL::draw()
     if (m_pending)
         upload();
     // Without a texture of its own the balloon must not wear whatever texture is bound.
-    if (m_texture.bind()) {
+    if (m_texture) {
+        m_texture->bind();
         glEnable(GL_TEXTURE_2D);
     } else {
         glDisable(GL_TEXTURE_2D);

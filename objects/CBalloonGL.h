@@ -1,12 +1,11 @@
 #ifndef CBALLOONGL_H
 #define CBALLOONGL_H
 
-#include "render/base/CSharedTexture.h"
-
 #include <QColor>
 #include <QImage>
 
 class QOpenGLContext;
+class QOpenGLTexture;
 
 // The balloon: a textured sphere with four ropes and a basket, flying a circle of radius 30
 // at height 12 while it turns about its own vertical axis. Every balloon of the process
@@ -19,9 +18,6 @@ public:
     CBalloonGL(const CBalloonGL&) = delete;
     CBalloonGL& operator=(const CBalloonGL&) = delete;
 
-    // Asks for the picture of the balloon's settings ahead (CSharedTexture::prepare).
-    void prepareTexture();
-
     // Both rebuild the texture, also for an unchanged value.
     void setColor(const QColor& color);
     QColor color() const;
@@ -29,8 +25,7 @@ public:
     bool isTextured() const;
 
     // Safe without a current context or with another widget's one: the picture is then sent
-    // to the balloon's own context by the next draw(). Every balloon of a share group with the
-    // same settings draws with the same texture, painted once.
+    // to the balloon's own context by the next draw().
     void initTexture();
     // Needs the context the texture was made in current.
     void releaseTexture();
@@ -38,19 +33,14 @@ public:
 
     // The picture painted for the texture, before it is turned upside down for upload; null
     // once it has been sent to GL (a new context gets a new picture).
-    QImage textureImage() const;
+    QImage textureImage() const { return m_image; }
 
     // Place on the circle in radians and turn in degrees; never wrapped.
     static double orbitAngle() { return s_orbitAngle; }
     static double spinAngle() { return s_spinAngle; }
 
 private:
-    static QString textureKey(const bool& textured, const QColor& color);
-    // Paints on any thread, as often as called: the blank picture is made on the GUI thread.
-    static CSharedTexture::Paint painter(const bool& textured, const QColor& color);
-    static void paintPicture(QImage& image, bool textured, const QColor& color,
-                             const QString& name);
-    static QImage forUpload(QImage image);
+    QImage paintImage() const;
     void upload();
     void sendSphere() const;
     static void sendRopes();
@@ -58,13 +48,11 @@ private:
 
     bool m_textured = true;
     QColor m_color = Qt::red;
-    CSharedTexture m_texture;
+    QOpenGLTexture* m_texture = nullptr;
     // The context the balloon's texture lives in: the one it was made in or, once drawn, the
     // one the balloon was last drawn in.
     QOpenGLContext* m_context = nullptr;
-    // Painted when asked for, or when the texture must be made of it.
-    mutable QImage m_image;
-    // The texture is made anew, from the settings, at the next chance.
+    QImage m_image;
     bool m_pending = false;
 
     static inline double s_orbitAngle = 0.0;

@@ -6,6 +6,7 @@
 #include "sea/CSeaWave.h"
 
 #include <QImage>
+#include <QOpenGLTexture>
 #include <QThread>
 #include <QThreadPool>
 
@@ -25,11 +26,6 @@ namespace {
 // A pool this old that still has a runnable that never returned lost a thread; younger ones are
 // given the rest of this time when the sea goes.
 constexpr qint64 LostPoolMs = 1000;
-
-QString photographKey()
-{
-    return QStringLiteral("sea photograph");
-}
 } // namespace
 
 CSeaGL::Bands::Bands(int count) : m_states(std::size_t(count))
@@ -94,6 +90,7 @@ CSeaGL::~CSeaGL()
     const qint64 left = m_pool ? LostPoolMs - m_poolAge.elapsed() : 0;
     if (left > 0 && m_pool->waitForDone(int(left)))
         deletePoolIfReturned();
+    delete m_texture;
     qDeleteAll(m_waves);
 }
 
@@ -262,29 +259,26 @@ void CSeaGL::deletePoolIfReturned()
     m_runnables.clear();
 }
 
-void CSeaGL::prepareTexture()
-{
-    m_texture.prepare(photographKey(), CSharedTexture::Sampling::Nearest, &photograph);
-}
-
-// Minified with the nearest texel of the picture itself: smaller copies would never be read.
 void CSeaGL::initTexture()
 {
-    m_texture.hold(photographKey(), CSharedTexture::Sampling::Nearest, &photograph);
-}
-
-// Without the photograph the sea is drawn lit in its colour.
-QImage CSeaGL::photograph()
-{
+    releaseTexture();
     QImage image(QStringLiteral(":/Images/Marivo.jpg"));
-    // Converted to GL's byte order in place rather than copied.
+    // Without the photograph the sea is drawn lit in its colour.
+    if (image.isNull())
+        return;
+    // Converted to GL's byte order in place rather than copied by the texture.
     image.convertTo(QImage::Format_RGBA8888);
-    return image;
+    // Minified with the nearest texel of the picture itself: smaller copies would never be read.
+    m_texture = new QOpenGLTexture(image, QOpenGLTexture::DontGenerateMipMaps);
+    m_texture->bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
 void CSeaGL::releaseTexture()
 {
-    m_texture.release();
+    delete m_texture;
+    m_texture = nullptr;
 }
 
 // Leaves its polygon mode, enables, fog and colour in place: the next frame's objects are
@@ -292,11 +286,12 @@ void CSeaGL::releaseTexture()
 void CSeaGL::draw()
 {
     glPolygonMode(GL_FRONT_AND_BACK, m_wired ? GL_LINE : GL_FILL);
-    if (m_textured && m_texture.bind()) {
+    if (m_textured && m_texture) {
         glColor3d(1.0, 1.0, 1.0);
         glDisable(GL_COLOR_MATERIAL);
         glDisable(GL_LIGHTING);
         glEnable(GL_TEXTURE_2D);
+        m_texture->bind();
     } else {
         sendColor(m_color);
         glEnable(GL_COLOR_MATERIAL);

@@ -1,8 +1,6 @@
 #ifndef CSEAGL_H
 #define CSEAGL_H
 
-#include "render/base/CSharedTexture.h"
-
 #include <QColor>
 #include <QElapsedTimer>
 #include <QRunnable>
@@ -14,6 +12,7 @@
 
 class CSeaWave;
 class CTrigTable;
+class QOpenGLTexture;
 class QThreadPool;
 
 // The sea: a 100 x 100 grid one scene unit apart, x and y from -50 to 49, whose heights are
@@ -85,13 +84,10 @@ public:
     void setWaveCount(const int& count);
     int waveCount() const;
 
-    // Asks for the photograph ahead (CSharedTexture::prepare).
-    void prepareTexture();
-    // Need the scene's GL context current. Every sea of a share group draws with the same
-    // texture, read from the photograph once.
+    // Need the scene's GL context current.
     void initTexture();
     void releaseTexture();
-    bool hasTexture() const { return m_texture.isHeld(); }
+    bool hasTexture() const { return m_texture != nullptr; }
     void draw();
 
     // The frame's heights: compute() is startCompute() then finishCompute(). In between, the
@@ -120,14 +116,13 @@ private:
     bool poolReturned() const;
     void deletePoolIfReturned();
     void sendMesh() const;
-    static QImage photograph();
 
     bool m_fog = true;
     bool m_textured = true;
     bool m_wired = false;
     QColor m_color = Qt::blue;
     const CTrigTable* m_cosTable = nullptr;
-    CSharedTexture m_texture;
+    QOpenGLTexture* m_texture = nullptr;
     QVector<CSeaWave*> m_waves;
     QVector<double> m_grid;
     bool m_workers = true;

@@ -53,25 +53,14 @@ QtSea::QtSea(QWidget* parent) : QtWidgetGL(parent)
     tornadoGL = new CTornadoGL(cosTable, sinTable);
 
     loadSettings();
-    // The pictures (the balloon's label loads the system's fonts; GL makes its smaller copies
-    // with code of its own it first has to build) are painted beside the window's own set-up,
-    // once for every scene of the process.
-    balloonGL->prepareTexture();
-    seaGL->prepareTexture();
     connect(this, &QOpenGLWidget::frameSwapped, this, &QtSea::slotFrameSwapped);
 }
 
 QtSea::~QtSea()
 {
     delete settingsFile;
-    if (player) {
+    if (player)
         player->stop();
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        // Qt 6.4's GStreamer player still handles the pads its decoder drops while it is
-        // destroyed, after its own parts have gone: emptied first, it has none left to drop.
-        player->setSource(QUrl());
-#endif
-    }
     releaseTextures();
     // The base class destroys the context afterwards; this part of the widget is gone by then.
     if (context())
@@ -96,8 +85,9 @@ void QtSea::initializeGL()
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
     glEnable(GL_POLYGON_SMOOTH);
-    // Taken again for a new context; made only where its share group has none.
-    balloonGL->initTexture();
+    // The balloon's first picture is painted here, later ones again for a new context.
+    if (!paintBalloon())
+        balloonGL->initTexture();
     seaGL->initTexture();
     // The context goes away before the widget when the widget moves to another window.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtSea::releaseTextures,
@@ -146,22 +136,38 @@ bool QtSea::isBalloon() const
 
 void QtSea::setBalloonColor(const QColor& color)
 {
-    balloonGL->setColor(color);
+    if (balloonHeld)
+        heldBalloonColor = color;
+    else
+        balloonGL->setColor(color);
 }
 
 QColor QtSea::balloonColor() const
 {
-    return balloonGL->color();
+    return balloonHeld ? heldBalloonColor : balloonGL->color();
 }
 
 void QtSea::setBalloonTexture(const bool& on)
 {
-    balloonGL->setTextured(on);
+    if (balloonHeld)
+        heldBalloonTexture = on;
+    else
+        balloonGL->setTextured(on);
 }
 
 bool QtSea::isBalloonTexture() const
 {
-    return balloonGL->isTextured();
+    return balloonHeld ? heldBalloonTexture : balloonGL->isTextured();
+}
+
+bool QtSea::paintBalloon()
+{
+    if (!balloonHeld)
+        return false;
+    balloonHeld = false;
+    balloonGL->setTextured(heldBalloonTexture);
+    balloonGL->setColor(heldBalloonColor);
+    return true;
 }
 
 void QtSea::setRain(const bool& on)
@@ -315,15 +321,11 @@ void QtSea::startSound()
         player->play();
 }
 
-// The media back end loads after the frames already on their way: the other screens' windows,
-// whose first frames follow this one, do not wait for it.
 void QtSea::slotFrameSwapped()
 {
     frameShown = true;
-    if (!soundWaitsForFrame)
-        return;
-    soundWaitsForFrame = false;
-    QTimer::singleShot(0, this, &QtSea::startSound);
+    if (soundWaitsForFrame)
+        startSound();
 }
 
 void QtSea::setPause(Pause pause)

@@ -88,6 +88,7 @@ private:
     void releaseTextures();
     void startSound();
     void slotFrameSwapped();
+    bool paintBalloon();
     bool makePlayer();
     QVariantMap settingValues() const;
 
@@ -104,6 +105,11 @@ private:
     CSeaGL* seaGL = nullptr;
     CTornadoGL* tornadoGL = nullptr;
     QMediaPlayer* player = nullptr;
+    // The balloon's picture (its label is drawn with the system's fonts, slow to load) is painted
+    // when GL is first set up; until then its settings are kept here.
+    bool balloonHeld = true;
+    QColor heldBalloonColor;
+    bool heldBalloonTexture = false;
     bool frameShown = false;
     bool soundWaitsForFrame = false;
     // The sound was playing, or about to start, when the scene was paused.
