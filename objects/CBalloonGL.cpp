@@ -1,11 +1,11 @@
 #include "objects/CBalloonGL.h"
 
 #include "render/base/GlColor.h"
+#include "render/base/Mipmaps.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QOpenGLContext>
-#include <QOpenGLTexture>
 #include <QPainter>
 
 #include <GL/gl.h>
@@ -15,9 +15,12 @@
 
 CBalloonGL::CBalloonGL() = default;
 
+// Without its context current the texture is left to that context, which deletes it as it goes.
 CBalloonGL::~CBalloonGL()
 {
-    delete m_texture;
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current && m_context && QOpenGLContext::areSharing(current, m_context))
+        releaseTexture();
 }
 
 void CBalloonGL::setColor(const QColor& color)
@@ -86,7 +89,17 @@ void CBalloonGL::upload()
     // Turned and converted to GL's byte order in place: no further copies of the picture.
     QImage image = std::move(m_image).mirrored(false, true);
     image.convertTo(QImage::Format_RGBA8888);
-    m_texture = new QOpenGLTexture(image, QOpenGLTexture::GenerateMipMaps);
+    const QVector<QImage> levels = mipmapLevels(image);
+    image = QImage();
+    // Levels sent one by one to a texture GL may resize: storage fixed ahead and filled level by
+    // level cost the first upload of a context about 45 ms more on a software driver.
+    glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    for (int i = 0; i < levels.size(); ++i) {
+        const QImage& level = levels[i];
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width(), level.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.constBits());
+    }
     m_context = QOpenGLContext::currentContext();
     m_pending = false;
     m_image = QImage();
@@ -94,8 +107,9 @@ void CBalloonGL::upload()
 
 void CBalloonGL::releaseTexture()
 {
-    delete m_texture;
-    m_texture = nullptr;
+    if (m_texture)
+        glDeleteTextures(1, &m_texture);
+    m_texture = 0;
     m_context = nullptr;
 }
 
@@ -107,7 +121,7 @@ void CBalloonGL::draw()
         upload();
     // Without a texture of its own the balloon must not wear whatever texture is bound.
     if (m_texture) {
-        m_texture->bind();
+        glBindTexture(GL_TEXTURE_2D, m_texture);
         glEnable(GL_TEXTURE_2D);
     } else {
         glDisable(GL_TEXTURE_2D);

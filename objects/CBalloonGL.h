@@ -5,7 +5,6 @@
 #include <QImage>
 
 class QOpenGLContext;
-class QOpenGLTexture;
 
 // The balloon: a textured sphere with four ropes and a basket, flying a circle of radius 30
 // at height 12 while it turns about its own vertical axis. Every balloon of the process
@@ -48,7 +47,8 @@ private:
 
     bool m_textured = true;
     QColor m_color = Qt::red;
-    QOpenGLTexture* m_texture = nullptr;
+    // A GL texture name; 0 for none.
+    unsigned int m_texture = 0;
     // The context the balloon's texture lives in: the one it was made in or, once drawn, the
     // one the balloon was last drawn in.
     QOpenGLContext* m_context = nullptr;
