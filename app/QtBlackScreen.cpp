@@ -35,6 +35,8 @@ void QtBlackScreen::paintEvent(QPaintEvent* event)
 void QtBlackScreen::showEvent(QShowEvent* event)
 {
     askedFullScreen = windowState() & Qt::WindowFullScreen;
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
     QWidget::showEvent(event);
 }
 
@@ -66,4 +68,15 @@ void QtBlackScreen::keyPressEvent(QKeyEvent*)
 void QtBlackScreen::closeEvent(QCloseEvent*)
 {
     QCoreApplication::quit();
+}
+
+// Qt answers every configure of a Wayland compositor with an expose, also one that changes
+// nothing, and then commits nothing new itself. A compositor that waits for that answer (sway
+// holds every change of the output back, the scene's window mapped over this one too, for up to
+// 200 ms) gets it in a new frame of black.
+bool QtBlackScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose)
+        update();
+    return QWidget::eventFilter(watched, event);
 }

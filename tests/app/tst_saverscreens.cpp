@@ -40,6 +40,20 @@ protected:
     }
 };
 
+// Counts its frames of black.
+class CountedBlack : public QtBlackScreen
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        QtBlackScreen::paintEvent(event);
+    }
+};
+
 } // namespace
 
 // The full-screen saver's order on every screen: black without GL, then the scene once every
@@ -51,6 +65,7 @@ class TestSaverScreens : public QObject
 
 private slots:
     void blackThenScene();
+    void blackAnswersEveryExpose();
 };
 
 void TestSaverScreens::blackThenScene()
@@ -75,6 +90,23 @@ void TestSaverScreens::blackThenScene()
     QCOMPARE(watch.scenes, scenes);
     saver.reset();
     qApp->removeEventFilter(&watch);
+}
+
+// A compositor's configure that changes nothing reaches the window as an expose only; the
+// compositor waits for a new frame all the same.
+void TestSaverScreens::blackAnswersEveryExpose()
+{
+    CountedBlack black;
+    black.resize(64, 48);
+    black.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&black));
+    QTRY_VERIFY(black.hasPainted());
+    for (int i = 1; i <= 2; ++i) {
+        const int before = black.paints;
+        QExposeEvent expose(QRegion(0, 0, 64, 48));
+        QCoreApplication::sendEvent(black.windowHandle(), &expose);
+        QTRY_VERIFY2(black.paints > before, qPrintable(QStringLiteral("expose %1").arg(i)));
+    }
 }
 
 QTEST_MAIN(TestSaverScreens)
