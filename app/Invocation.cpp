@@ -11,6 +11,7 @@
 #include "settings/Marivo3F.h"
 
 #include <QApplication>
+#include <QSurfaceFormat>
 #include <cstdio>
 #include <utility>
 
@@ -230,6 +231,20 @@ int Invocation::run()
     return runSettings();
 }
 
+// A Wayland window swaps only once the compositor has called back for its last frame, and waits
+// up to 100 ms for that. A compositor holding a change of the output back until each window has
+// answered it (sway, as the scene windows map over the black ones) calls back no window there
+// meanwhile: every screen's first frames would wait on one another. The scene's own timer paces
+// its frames.
+void Invocation::swapWithoutWaiting()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
 // One window per screen, each on its own screen, also on screens that come while it runs; the
 // early black stays where they do not show yet.
 int Invocation::runFullScreen()
@@ -238,6 +253,7 @@ int Invocation::runFullScreen()
     // The saver ends on input or a stop request, never because Qt's windows went: where the
     // early black stays, a screen that goes may take the last of them along.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    swapWithoutWaiting();
     QtEarlyCover early(m_cover.release());
     QtSaverScreens screens(&early);
     return QApplication::exec();

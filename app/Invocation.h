@@ -53,6 +53,7 @@ private:
     };
 
     int runFullScreen();
+    static void swapWithoutWaiting();
     int runPreview() const;
     int runHack() const;
     int runSettings() const;

@@ -73,10 +73,11 @@ void QtBlackScreen::closeEvent(QCloseEvent*)
 // Qt answers every configure of a Wayland compositor with an expose, also one that changes
 // nothing, and then commits nothing new itself. A compositor that waits for that answer (sway
 // holds every change of the output back, the scene's window mapped over this one too, for up to
-// 200 ms) gets it in a new frame of black.
+// 200 ms) gets it in a new frame of black, drawn at once: a window under another gets no frame
+// callbacks, which an update would wait for.
 bool QtBlackScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Expose)
-        update();
+        repaint();
     return QWidget::eventFilter(watched, event);
 }
