@@ -17,19 +17,22 @@ std::wstring installedFolder();
 // holds it, or it is gone) or unknown (it cannot be asked: a link, a file we may not read).
 // Linux asks flock, which QLockFile holders take on their file and NFS shares between hosts;
 // Windows opens the file sharing nothing, which a QLockFile holder's open refuses. The file's
-// contents are never read. Never ask about a lock this process holds: closing the file may
-// drop the process's own locks on it.
+// contents are never read. Ask about a lock this process holds only as ownLockFileState does:
+// on a file system that keeps flock as locks of the process, closing the file drops them.
 enum class LockState { Held, Free, Unknown };
 LockState lockFileState(const std::wstring& path);
 
 // Whether this process holds the lock of the lock file it has just taken at path: QLockFile's
 // tryLock says taken even when the system refused its lock (a reader's flock that came between
-// its create and its own). Linux reads /proc/locks first, which opens nothing and takes no lock:
-// held when it lists an exclusive flock of this process on the file's inode. Otherwise (refused,
-// no /proc, a file system that keeps its locks on its server) the file is asked as lockFileState
-// asks it: QLockFile takes only a flock, which belongs to its open file, so closing another open
-// of the file drops nothing. Windows: the create that made the file is its lock, so a lock file
-// just taken is always held.
+// its create and its own). Linux, on a local file system that keeps flock locks per open file
+// (ext2 to ext4, btrfs, xfs, f2fs, tmpfs, overlay), asks the file as lockFileState asks it:
+// QLockFile takes only a flock, which belongs to its open file, so closing another open of the
+// file drops nothing, and a reader takes only a shared lock, so an exclusive one refused to that
+// look is this process's. Elsewhere it reads /proc/locks first, which opens nothing and takes no
+// lock: held when it lists an exclusive flock of this process on the file's inode; otherwise
+// (refused, no /proc, a file system that keeps its locks on its server) the file is asked as
+// lockFileState asks it. Windows: the create that made the file is its lock, so a lock file just
+// taken is always held.
 LockState ownLockFileState(const std::wstring& path);
 
 // Whether the folder is the running user's own and closed to everyone else: nobody else may

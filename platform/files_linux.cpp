@@ -12,9 +12,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -69,8 +71,34 @@ bool listsOwnFlock(const std::wstring& path)
 
 } // namespace
 
+// Whether the file system under path keeps flock locks in this kernel, each belonging to the
+// open file that took it: a fresh open's look, and its close, leave this process's own flock on
+// the file as it is. Network and FUSE file systems may keep them on their server or as locks of
+// the process, which any close of the file drops: they are not named here.
+bool keepsFlockPerOpenFile(const std::wstring& path)
+{
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(QString::fromStdWString(path)).constData(), &fs) != 0)
+        return false;
+    switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 alike
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LockState ownLockFileState(const std::wstring& path)
 {
+    // Reading /proc/locks waits for the kernel to quiesce every lock of the system first: 5 to
+    // 30 ms at each start, where a fresh open's look costs microseconds.
+    if (keepsFlockPerOpenFile(path))
+        return lockFileState(path);
     if (listsOwnFlock(path))
         return LockState::Held;
     // Not listed: the lock was refused, /proc cannot be read, or the file system keeps its locks
