@@ -1,58 +1,27 @@
 #include "tests/support/ChildRun.h"
 #include "tests/support/Saver.h"
 #include "tests/support/SettingsLiterals.h"
+#include "tests/support/WideScreen.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
-#include "tools/RandrMonitors.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtTest>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
-#include <algorithm>
-
 // The full-screen saver with the setting "Screens" on two screens side by side (one wide X
 // screen split into two monitors this process declares, as in tst_twoscreens): the scene on the
 // chosen screen, black on the other, read from the screen itself. The screens' names are those
 // the program sees, listed by a child of this test with the program's environment.
+using namespace WideScreen;
+
 namespace {
-
-const quint32 desktopColour = 0x3366cc;
-const QRect leftScreen(0, 0, 1920, 1080);
-const QRect rightScreen(1920, 0, 1280, 1024);
-
-enum class Seen { Desktop, Black, Scene };
 
 // Whether p has ended or ends within ms (waiting for a process that has already ended is false).
 bool ends(QProcess& p, int ms)
 {
     return p.state() == QProcess::NotRunning || p.waitForFinished(ms);
-}
-
-const char* nameOf(Seen s)
-{
-    return s == Seen::Desktop ? "desktop" : s == Seen::Black ? "black" : "scene";
-}
-
-// The sea, low in the screen, is never black; a black screen is black at every corner and in
-// its middle.
-Seen seenOn(XDisplay& x, const QRect& screen)
-{
-    const quint32 sea =
-        x.rootPixel(QPoint(screen.center().x(), screen.top() + screen.height() * 9 / 10));
-    if (sea == desktopColour)
-        return Seen::Desktop;
-    if (sea != 0)
-        return Seen::Scene;
-    const QRect in = screen.adjusted(4, 4, -4, -4);
-    for (const QPoint& p : {in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight()}) {
-        if (x.rootPixel(p) != 0)
-            return Seen::Scene;
-    }
-    return Seen::Black;
 }
 
 // "black, scene": what each screen shows, left to right.
@@ -64,14 +33,6 @@ QVector<Seen> seenFrom(const QString& text)
                  : word == QLatin1String("scene") ? Seen::Scene
                                                   : Seen::Desktop);
     return seen;
-}
-
-QString seenText(const QVector<Seen>& seen)
-{
-    QStringList words;
-    for (Seen s : seen)
-        words << QString::fromLatin1(nameOf(s));
-    return words.join(QStringLiteral(", "));
 }
 
 // The line of the settings file that holds key, as the file has it.
@@ -92,7 +53,6 @@ class TestChosenScreens : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void screenNames();
     void sceneWhereChosen_data();
@@ -105,14 +65,16 @@ private slots:
     void hackModeByScreen();
 
 private:
-    bool declare(const QVector<QRect>& screens);
     // The names of the screens as the program sees them, left to right.
-    QStringList names();
+    QStringList names() { return WideScreen::screenNames(QStringLiteral("screenNames")); }
     // Starts the saver with "Screens" set to screens and waits until each screen shows what is
     // expected of it.
     bool startWith(Saver& saver, const QByteArray& screens, const QVector<Seen>& expected,
                    const QVector<QRect>& where = {leftScreen, rightScreen});
-    bool shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms = 30000);
+    bool shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms = 30000)
+    {
+        return WideScreen::shows(x, where, expected, ms);
+    }
     // Moves the pointer to p and waits until the scene on the right screen has changed twice
     // since: the saver's event loop has gone round, so that it took this move on its own (Qt
     // merges moves that queue up while a frame is drawn). Also true when the saver ended.
@@ -120,7 +82,7 @@ private:
     bool pointerHidden();
 
     XDisplay x;
-    Display* display = nullptr;
+    WideScreen::Monitors monitors;
 };
 
 void TestChosenScreens::initTestCase()
@@ -129,35 +91,14 @@ void TestChosenScreens::initTestCase()
     if (ChildRun::isChild())
         return;
     QCOMPARE(x.geometry(x.root()).size(), QSize(3200, 1080));
-    display = XOpenDisplay(nullptr);
-    QVERIFY(display);
-    QVERIFY(declare({leftScreen, rightScreen}));
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    // Qt 5 sees the monitors only through the Xinerama view (tst_twoscreens).
-    qputenv("QT_XCB_NO_XRANDR", "1");
-#endif
-}
-
-void TestChosenScreens::cleanupTestCase()
-{
-    if (display)
-        XCloseDisplay(display);
+    QVERIFY(monitors.declareBothForTheRun());
 }
 
 void TestChosenScreens::init()
 {
     if (ChildRun::isChild())
         return;
-    QVERIFY(declare({leftScreen, rightScreen}));
-    x.paintRoot(desktopColour);
-}
-
-bool TestChosenScreens::declare(const QVector<QRect>& screens)
-{
-    std::vector<RandrMonitors::Area> areas;
-    for (const QRect& r : screens)
-        areas.push_back(RandrMonitors::areaOf(r));
-    return RandrMonitors::declare(display, areas);
+    QVERIFY(monitors.resetBoth(x));
 }
 
 // In the child: the screens Qt makes of the monitors, one name a line, left to right.
@@ -165,40 +106,7 @@ void TestChosenScreens::screenNames()
 {
     if (!ChildRun::isChild())
         QSKIP("the list of a child: names() reads it");
-    QList<QScreen*> screens = QGuiApplication::screens();
-    std::sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
-        return a->geometry().x() < b->geometry().x();
-    });
-    QTextStream out(stdout);
-    for (const QScreen* s : screens)
-        out << s->name() << '\n';
-}
-
-QStringList TestChosenScreens::names()
-{
-    QProcess child;
-    ChildRun::start(child, QStringLiteral("screenNames"));
-    if (!child.waitForFinished(20000) || child.exitCode() != 0)
-        return QStringList();
-    return QString::fromLocal8Bit(child.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool TestChosenScreens::shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms)
-{
-    QVector<Seen> seen;
-    const bool as = QTest::qWaitFor(
-        [&] {
-            seen.clear();
-            for (const QRect& screen : where)
-                seen << seenOn(x, screen);
-            return seen == expected;
-        },
-        ms);
-    if (!as)
-        qWarning().noquote() << "the screens show" << seenText(seen) << "instead of"
-                             << seenText(expected);
-    return as;
+    printScreenNames();
 }
 
 bool TestChosenScreens::startWith(Saver& saver, const QByteArray& screens,
@@ -237,7 +145,7 @@ bool TestChosenScreens::moveAndWait(const QPoint& p, QProcess& saver)
 // The pointer's image as the server shows it now has no pixel that can be seen.
 bool TestChosenScreens::pointerHidden()
 {
-    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    XFixesCursorImage* image = XFixesGetCursorImage(monitors.connection());
     if (!image)
         return false;
     bool hidden = true;
@@ -378,10 +286,10 @@ void TestChosenScreens::followsScreensComingAndGoing()
     QCOMPARE(seen.size(), 2);
     Saver saver;
     QVERIFY(startWith(saver, seen[1].toUtf8(), {Seen::Black, Seen::Scene}));
-    QVERIFY(declare({leftScreen}));
+    QVERIFY(monitors.declare({leftScreen}));
     QVERIFY(shows({leftScreen, rightScreen}, {Seen::Scene, Seen::Desktop}));
     QTRY_COMPARE(x.windowsOf(saver.process.processId()).size(), 1);
-    QVERIFY(declare({leftScreen, rightScreen}));
+    QVERIFY(monitors.declare({leftScreen, rightScreen}));
     QVERIFY(shows({leftScreen, rightScreen}, {Seen::Black, Seen::Scene}));
     QTRY_COMPARE(x.windowsOf(saver.process.processId()).size(), 2);
     QCOMPARE(saver.flag("1F"), QStringLiteral("true"));

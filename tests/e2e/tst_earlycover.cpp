@@ -1,12 +1,10 @@
 #include "tests/support/ChildRun.h"
 #include "tests/support/Saver.h"
 #include "tests/support/SettingsLiterals.h"
+#include "tests/support/WideScreen.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/testsupport.h"
-#include "tools/RandrMonitors.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -22,45 +20,14 @@
 // a screen the settings leave black it stays, takes the input that ends the saver and hides the
 // pointer. A window belongs to the client whose id bits it carries above the server's
 // resource mask.
+using namespace WideScreen;
+
 namespace {
-
-const quint32 desktopColour = 0x3366cc;
-const QRect wholeScreen(0, 0, 3200, 1080);
-const QRect leftScreen(0, 0, 1920, 1080);
-const QRect rightScreen(1920, 0, 1280, 1024);
-
-enum class Seen { Desktop, Black, Scene };
 
 // Whether p has ended or ends within ms (waiting for a process that has already ended is false).
 bool ends(QProcess& p, int ms)
 {
     return p.state() == QProcess::NotRunning || p.waitForFinished(ms);
-}
-
-// The sea, low in the screen, is never black; a black screen is black at every corner and in
-// its middle.
-Seen seenOn(XDisplay& x, const QRect& screen)
-{
-    const quint32 sea =
-        x.rootPixel(QPoint(screen.center().x(), screen.top() + screen.height() * 9 / 10));
-    if (sea == desktopColour)
-        return Seen::Desktop;
-    if (sea != 0)
-        return Seen::Scene;
-    const QRect in = screen.adjusted(4, 4, -4, -4);
-    for (const QPoint& p : {in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight()}) {
-        if (x.rootPixel(p) != 0)
-            return Seen::Scene;
-    }
-    return Seen::Black;
-}
-
-QString seenText(const QVector<Seen>& steps)
-{
-    QStringList words;
-    for (Seen s : steps)
-        words << (s == Seen::Desktop ? "desktop" : s == Seen::Black ? "black" : "scene");
-    return words.join(QStringLiteral(" > "));
 }
 
 // The top-level windows the server creates and maps, in the order it does so, read on a
@@ -155,7 +122,6 @@ class TestEarlyCover : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void screenNames();
     void blackBeforeQt_data();
@@ -168,12 +134,14 @@ private slots:
     void noDisplayNoCover();
 
 private:
-    bool declare(const QVector<QRect>& screens);
-    QStringList names();
+    QStringList names() { return WideScreen::screenNames(QStringLiteral("screenNames")); }
     // Starts the saver with "Screens" choosing the first screen alone, and waits until it shows
     // the scene there and black beside it.
     bool startOnFirst(Saver& saver);
-    bool shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms = 30000);
+    bool shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms = 30000)
+    {
+        return WideScreen::shows(x, where, expected, ms);
+    }
     xcb_window_t clientOf(xcb_window_t w) const;
     // The top-level window over the right screen that is none of process's (Qt's windows carry
     // its pid); 0 when there is none.
@@ -181,7 +149,7 @@ private:
     bool pointerHidden();
 
     XDisplay x;
-    Display* display = nullptr;
+    WideScreen::Monitors monitors;
 };
 
 void TestEarlyCover::initTestCase()
@@ -190,35 +158,14 @@ void TestEarlyCover::initTestCase()
     if (ChildRun::isChild())
         return;
     QCOMPARE(x.geometry(x.root()), wholeScreen);
-    display = XOpenDisplay(nullptr);
-    QVERIFY(display);
-    QVERIFY(declare({leftScreen, rightScreen}));
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    // Qt 5 sees the monitors only through the Xinerama view (tst_twoscreens).
-    qputenv("QT_XCB_NO_XRANDR", "1");
-#endif
-}
-
-void TestEarlyCover::cleanupTestCase()
-{
-    if (display)
-        XCloseDisplay(display);
+    QVERIFY(monitors.declareBothForTheRun());
 }
 
 void TestEarlyCover::init()
 {
     if (ChildRun::isChild())
         return;
-    QVERIFY(declare({leftScreen, rightScreen}));
-    x.paintRoot(desktopColour);
-}
-
-bool TestEarlyCover::declare(const QVector<QRect>& screens)
-{
-    std::vector<RandrMonitors::Area> areas;
-    for (const QRect& r : screens)
-        areas.push_back(RandrMonitors::areaOf(r));
-    return RandrMonitors::declare(display, areas);
+    QVERIFY(monitors.resetBoth(x));
 }
 
 // In the child: the screens Qt makes of the monitors, one name a line, left to right.
@@ -226,40 +173,7 @@ void TestEarlyCover::screenNames()
 {
     if (!ChildRun::isChild())
         QSKIP("the list of a child: names() reads it");
-    QList<QScreen*> screens = QGuiApplication::screens();
-    std::sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
-        return a->geometry().x() < b->geometry().x();
-    });
-    QTextStream out(stdout);
-    for (const QScreen* s : screens)
-        out << s->name() << '\n';
-}
-
-QStringList TestEarlyCover::names()
-{
-    QProcess child;
-    ChildRun::start(child, QStringLiteral("screenNames"));
-    if (!child.waitForFinished(20000) || child.exitCode() != 0)
-        return QStringList();
-    return QString::fromLocal8Bit(child.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool TestEarlyCover::shows(const QVector<QRect>& where, const QVector<Seen>& expected, int ms)
-{
-    QVector<Seen> seen;
-    const bool as = QTest::qWaitFor(
-        [&] {
-            seen.clear();
-            for (const QRect& screen : where)
-                seen << seenOn(x, screen);
-            return seen == expected;
-        },
-        ms);
-    if (!as)
-        qWarning().noquote() << "the screens show" << seenText(seen) << "instead of"
-                             << seenText(expected);
-    return as;
+    printScreenNames();
 }
 
 bool TestEarlyCover::startOnFirst(Saver& saver)
@@ -297,7 +211,7 @@ xcb_window_t TestEarlyCover::coverOverRight(qint64 process)
 // The pointer's image as the server shows it now has no pixel that can be seen.
 bool TestEarlyCover::pointerHidden()
 {
-    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    XFixesCursorImage* image = XFixesGetCursorImage(monitors.connection());
     if (!image)
         return false;
     bool hidden = true;
@@ -320,27 +234,18 @@ void TestEarlyCover::blackBeforeQt_data()
 void TestEarlyCover::blackBeforeQt()
 {
     QFETCH(QVector<QRect>, screens);
-    QVERIFY(declare(screens));
+    QVERIFY(monitors.declare(screens));
     RootWatch watch;
     Saver saver;
     QVERIFY(saver.install(SettingsLiterals::lightScene() + "SeaTextured=true\n"));
     saver.start({"/s"});
-    QVector<QVector<Seen>> steps(screens.size(), {Seen::Desktop});
-    const bool sceneEverywhere = QTest::qWaitFor(
-        [&] {
-            bool all = true;
-            for (int i = 0; i < screens.size(); ++i) {
-                const Seen now = seenOn(x, screens.at(i));
-                if (steps[i].last() != now)
-                    steps[i] << now;
-                all = all && now == Seen::Scene;
-            }
-            return all;
-        },
-        60000);
+    bool sceneEverywhere = false;
+    const QVector<QVector<Seen>> steps = stepsUntilScene(
+        screens, [&](const QRect& screen) { return seenOn(x, screen); }, 60000, &sceneEverywhere);
     QVERIFY2(sceneEverywhere, "the scene did not come on every screen");
     for (const QVector<Seen>& screen : steps)
-        QCOMPARE(seenText(screen), QStringLiteral("desktop > black > scene"));
+        QCOMPARE(seenText(screen, QStringLiteral(" > ")),
+                 QStringLiteral("desktop > black > scene"));
 
     const QVector<RootWatch::Step>& seen = watch.steps();
     const auto firstMap =
