@@ -77,7 +77,7 @@ void QtBlackScreen::closeEvent(QCloseEvent*)
 // callbacks, which an update would wait for.
 bool QtBlackScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose)
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
         repaint();
     return QWidget::eventFilter(watched, event);
 }

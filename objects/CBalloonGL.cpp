@@ -91,8 +91,9 @@ void CBalloonGL::upload()
     image.convertTo(QImage::Format_RGBA8888);
     const QVector<QImage> levels = mipmapLevels(image);
     image = QImage();
-    // Levels sent one by one to a texture GL may resize: storage fixed ahead and filled level by
-    // level cost the first upload of a context about 45 ms more on a software driver.
+    // Levels made here and sent one by one with plain GL: GL's own generation of them, and the
+    // first upload through Qt's texture class, each cost a context's first frame about 45 ms on
+    // a software driver; this costs about a millisecond.
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     for (int i = 0; i < levels.size(); ++i) {
@@ -105,9 +106,12 @@ void CBalloonGL::upload()
     m_image = QImage();
 }
 
+// A texture name means something only in its own context's share group: with another context
+// current it is left to its context, which deletes it as it goes.
 void CBalloonGL::releaseTexture()
 {
-    if (m_texture)
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (m_texture && current && m_context && QOpenGLContext::areSharing(current, m_context))
         glDeleteTextures(1, &m_texture);
     m_texture = 0;
     m_context = nullptr;

@@ -69,8 +69,6 @@ bool listsOwnFlock(const std::wstring& path)
     return false;
 }
 
-} // namespace
-
 // Whether the file system under path keeps flock locks in this kernel, each belonging to the
 // open file that took it: a fresh open's look, and its close, leave this process's own flock on
 // the file as it is. Network and FUSE file systems may keep them on their server or as locks of
@@ -80,7 +78,8 @@ bool keepsFlockPerOpenFile(const std::wstring& path)
     struct statfs fs;
     if (::statfs(QFile::encodeName(QString::fromStdWString(path)).constData(), &fs) != 0)
         return false;
-    switch (fs.f_type) {
+    // Compared as the 32-bit numbers they are: f_type is an int on 32-bit systems.
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
     case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 alike
     case BTRFS_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -92,6 +91,8 @@ bool keepsFlockPerOpenFile(const std::wstring& path)
         return false;
     }
 }
+
+} // namespace
 
 LockState ownLockFileState(const std::wstring& path)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/TestUser.h"
 #include "tests/support/testsupport.h"
 
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <cstdio>
@@ -509,28 +510,51 @@ void TestSettingsFile::killedHolder()
 // that nothing proves (which every reader would take for stale and remove a few seconds later).
 // Each time the holder counts its flag, the system says its file is held; a take that could not
 // be locked leaves the flag down with a line. A holder that locks at once meets such a reader
-// once in thousands of takes and takes again; with every flock slowed it meets one every time,
-// with /proc or without.
+// once in thousands of takes and takes again; with every flock slowed it meets one every time.
+// On a local file system the holder asks its file as readers do; on one it does not know (a
+// ramfs) it reads /proc/locks, and without /proc asks the file after all.
 void TestSettingsFile::takenWhileRead_data()
 {
     QTest::addColumn<int>("slowLockMs"); // how long each flock takes in holder and readers
     QTest::addColumn<int>("takingMs");
+    QTest::addColumn<bool>("onRamfs");     // the settings folder is a ramfs
     QTest::addColumn<bool>("withoutProc"); // the holder sees an empty /proc
-    QTest::addRow("holder locks at once") << 0 << 3000 << false;
-    QTest::addRow("holder slow to lock") << 50 << 1500 << false;
-    QTest::addRow("holder slow to lock, no /proc") << 50 << 1500 << true;
+    QTest::addRow("holder locks at once") << 0 << 3000 << false << false;
+    QTest::addRow("holder slow to lock") << 50 << 1500 << false << false;
+    QTest::addRow("holder slow to lock, ramfs") << 50 << 1500 << true << false;
+    QTest::addRow("holder slow to lock, ramfs, no /proc") << 50 << 1500 << true << true;
 }
 
 void TestSettingsFile::takenWhileRead()
 {
     QFETCH(int, slowLockMs);
     QFETCH(int, takingMs);
+    QFETCH(bool, onRamfs);
     QFETCH(bool, withoutProc);
-    if (withoutProc && QProcess::execute("unshare", {"-rm", "true"}) != 0)
-        QSKIP("no mount namespace of our own (unshare -rm) to hide /proc in");
+    if ((onRamfs || withoutProc) && QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        QSKIP("no mount namespace of our own (unshare -rm)");
+    // The whole case (readers and holder) in a mount namespace of its own, with a ramfs over
+    // a folder of the case.
+    const QString ramfs = qEnvironmentVariable("MARIVO_TEST_RAMFS");
+    if (onRamfs && ramfs.isEmpty()) {
+        QTemporaryDir mountPoint;
+        QVERIFY(ChildRun::runCase(
+            {"MARIVO_TEST_RAMFS=" + mountPoint.path()}, 120000,
+            {"unshare", "-rm", "sh", "-c",
+             "mount -t ramfs none \"$MARIVO_TEST_RAMFS\" && exec \"$0\" \"$@\""}));
+        return;
+    }
     SettingsFolder f;
-    QVERIFY(f.write("[General]\nSeaWave=2\n"));
-    const QStringList env{"MARIVO_TEST_INI=" + f.ini(), "MARIVO_TEST_FLAG=1F",
+    QString ini = f.ini();
+    if (onRamfs) {
+        QCOMPARE(QStorageInfo(ramfs).fileSystemType(), QByteArray("ramfs"));
+        ini = ramfs + "/Marivo.ini";
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[General]\nSeaWave=2\n") > 0);
+    } else {
+        QVERIFY(f.write("[General]\nSeaWave=2\n"));
+    }
+    const QStringList env{"MARIVO_TEST_INI=" + ini, "MARIVO_TEST_FLAG=1F",
                           "MARIVO_TEST_MS=" + QString::number(takingMs)};
     QStringList slowEnv;
     if (slowLockMs > 0) {

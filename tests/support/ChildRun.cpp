@@ -32,15 +32,20 @@ bool isChild()
     return qEnvironmentVariableIsSet(marker);
 }
 
-bool runCase(const QStringList& env, int ms)
+bool runCase(const QStringList& env, int ms, const QStringList& command)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("log"));
     QProcess child;
     child.setProcessEnvironment(environment(env));
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {currentCase(), QStringLiteral("-o"), log + QStringLiteral(",txt")});
+    const QStringList arguments{currentCase(), QStringLiteral("-o"), log + QStringLiteral(",txt")};
+    if (command.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    else
+        child.start(command.first(), command.mid(1) +
+                                         QStringList{QCoreApplication::applicationFilePath()} +
+                                         arguments);
     const bool ended = child.waitForFinished(ms);
     if (!ended) {
         child.kill();

@@ -19,9 +19,12 @@ namespace ChildRun {
 bool isChild();
 
 // Runs the current case (function and data row) in a child with env's "NAME=value" entries
-// added. True when the child passed; otherwise fails the current case with the child's test log
-// and whatever else it printed, and returns false.
-bool runCase(const QStringList& env = QStringList(), int ms = 120000);
+// added, started through command when one is given (its arguments end with the child's program
+// and arguments, as "sh -c '...; exec \"$0\" \"$@\"'" takes them). True when the child passed;
+// otherwise fails the current case with the child's test log and whatever else it printed, and
+// returns false.
+bool runCase(const QStringList& env = QStringList(), int ms = 120000,
+             const QStringList& command = QStringList());
 
 // What starts function of this program as a child that the case talks to while it runs (its
 // test log is dropped: such a child tells through its exit code and its own output).
