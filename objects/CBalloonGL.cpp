@@ -15,12 +15,9 @@
 
 CBalloonGL::CBalloonGL() = default;
 
-// Without its context current the texture is left to that context, which deletes it as it goes.
 CBalloonGL::~CBalloonGL()
 {
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current && m_context && QOpenGLContext::areSharing(current, m_context))
-        releaseTexture();
+    releaseTexture();
 }
 
 void CBalloonGL::setColor(const QColor& color)
@@ -52,9 +49,14 @@ void CBalloonGL::initTexture()
 {
     m_image = paintImage();
     m_pending = true;
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current && m_context && QOpenGLContext::areSharing(current, m_context))
+    if (ownContextCurrent())
         upload();
+}
+
+bool CBalloonGL::ownContextCurrent() const
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    return current && m_context && QOpenGLContext::areSharing(current, m_context);
 }
 
 QImage CBalloonGL::paintImage() const
@@ -110,8 +112,7 @@ void CBalloonGL::upload()
 // current it is left to its context, which deletes it as it goes.
 void CBalloonGL::releaseTexture()
 {
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (m_texture && current && m_context && QOpenGLContext::areSharing(current, m_context))
+    if (m_texture && ownContextCurrent())
         glDeleteTextures(1, &m_texture);
     m_texture = 0;
     m_context = nullptr;

@@ -26,7 +26,8 @@ public:
     // Safe without a current context or with another widget's one: the picture is then sent
     // to the balloon's own context by the next draw().
     void initTexture();
-    // Needs the context the texture was made in current.
+    // Deletes the texture with a context of its share group current; otherwise leaves it to that
+    // context, which deletes it as it goes.
     void releaseTexture();
     void draw();
 
@@ -40,6 +41,8 @@ public:
 
 private:
     QImage paintImage() const;
+    // Whether a context of the texture's share group is current.
+    bool ownContextCurrent() const;
     void upload();
     void sendSphere() const;
     static void sendRopes();
